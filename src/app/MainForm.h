@@ -1,0 +1,197 @@
+#pragma once
+// The program's one window. It owns all state and all controls; its handlers
+// are defined beside the subsystem they belong to:
+//   app/      creation, activation, layout, drawing area, colour schemes, settle timer
+//   engine/   oscillator and formula controls, drawing loop and run control
+//   presets/  the preset buttons
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/Oscillators.h"
+#include "platform/Application.h"
+#include "platform/Bevel.h"
+#include "platform/Bitmap.h"
+#include "platform/Form.h"
+#include "platform/Label.h"
+#include "platform/PaintBox.h"
+#include "platform/Panel.h"
+#include "platform/RadioButton.h"
+#include "platform/RxSlider.h"
+#include "platform/SpeedButton.h"
+#include "platform/Timer.h"
+
+using namespace platform;
+
+class TMainForm : public TForm {
+ public:
+  explicit TMainForm(TComponent* owner);
+  ~TMainForm() override;
+
+  // Controls, by their form names.
+  TPanel* pnMain;
+  TPanel* PnTop;
+  TPanel* pnLeft;
+  TPanel* pnRight;
+  TPanel* pnBottom;
+  TPaintBox* pb;
+  TSpeedButton* cg;
+  TSpeedButton* cn;
+  TSpeedButton* cb;
+  TPanel* Xl;
+  TPanel* Yl;
+  TLabel* Label3;
+  TLabel* Label1;
+  TLabel* Label2;
+  TBevel* Bevel4;
+  TBevel* Bevel1;
+  TBevel* Bevel3;
+  TBevel* Bevel2;
+  TPanel* pnMidBottom;
+  TSpeedButton* SpeedButton1;
+  TTimer* tmr;
+
+  TRxSlider* S1;
+  TRxSlider* S2;
+  TRxSlider* s3;
+  TRxSlider* S4;
+  TRxSlider* sG1;
+  TRxSlider* sG2;
+  TRxSlider* sG3;
+  TRxSlider* sG4;
+  TLabel* lbA;
+  TLabel* lbB;
+  TLabel* lbC;
+  TLabel* lbD;
+  TLabel* Label5;
+  TLabel* Label6;
+  TLabel* Label7;
+  TLabel* Label8;
+  TRadioButton* r1;
+  TRadioButton* r2;
+  TRadioButton* r3;
+  TRadioButton* r4;
+  TRadioButton* r5;
+
+  TSpeedButton* play;
+  TSpeedButton* SpeedButton50;
+  TSpeedButton* ff;
+  TSpeedButton* sbPts;
+  TRxSlider* sFP;
+  TLabel* lFP;
+
+  TSpeedButton* bnk;
+  TLabel* Label4;
+  TLabel* Lbl;
+  TSpeedButton* SpeedButton24;
+  std::array<TSpeedButton*, 20> PresetButtons;  // presets 1..20: Btn1, SpeedButton2, ...
+
+  // app/
+  void FormCreate(TObject* Sender);
+  void FormActivate(TObject* Sender);
+  void FormResize(TObject* Sender);
+  void cgClick(TObject* Sender);
+  void cnClick(TObject* Sender);
+  void cbClick(TObject* Sender);
+  void SpeedButton1Click(TObject* Sender);
+  void tmrTimer(TObject* Sender);
+
+  // engine/
+  void S1Change(TObject* Sender);
+  void S2Change(TObject* Sender);
+  void s3Change(TObject* Sender);
+  void S4Change(TObject* Sender);
+  void r1Click(TObject* Sender);
+  void r2Click(TObject* Sender);
+  void r3Click(TObject* Sender);
+  void r4Click(TObject* Sender);
+  void r5Click(TObject* Sender);
+  void playClick(TObject* Sender);
+  void SpeedButton50Click(TObject* Sender);
+  void FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+  void pbMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void sFPChange(TObject* Sender);
+
+  // presets/
+  void Btn1Click(TObject* Sender);
+
+  // State, readable for tests and benchmarks.
+  TColor PanelColor() const { return FPanelColor; }
+  const engine::TPhases& Phase() const { return FPhase; }
+  void SetPhase(const engine::TPhases& phase) { FPhase = phase; }
+  bool StopRequested() const { return FStopRequested; }
+  double Scale() const { return FScale; }
+  TColor PenColor() const { return FPenColor; }
+  int CenterX() const { return FCenterX; }
+  TBitmap* Buffer() const { return FBuffer.get(); }
+  bool AutoStarted() const { return FAutoStarted; }
+  int TickCount() const { return FTickCount; }
+  int RunDepth() const { return FRunDepth; }
+  int LayoutDepth() const { return FLayoutDepth; }
+  int DeepestLayout() const { return FDeepestLayout; }
+  int SelectedFormula() const;
+
+  // Runs may nest, one per start during a run, up to this many; a start at
+  // the bound leaves the runs as they are. Each level holds a few pump frames
+  // on the stack, so the bound keeps the deepest nesting far from its end.
+  static constexpr int kMaxNestedRuns = 32;
+  // Layouts nest through the rebuild's pump. Past this depth a further layout
+  // is only marked as due, and the innermost running one repeats itself.
+  static constexpr int kMaxNestedLayouts = 8;
+  static constexpr int kFramePoints = 20000;
+
+ private:
+  template <class... Args>
+  std::function<void(Args...)> Bind(void (TMainForm::*handler)(Args...)) {
+    return [this, handler](Args... args) { (this->*handler)(args...); };
+  }
+
+  // One activation of the drawing loop: its own centre and point counter.
+  struct TRun {
+    int cx;
+    int cy;
+    int Counter;
+  };
+
+  void CreateWindowControls();      // app/Layout.cpp
+  void CreateOscillatorControls();  // engine/OscillatorBank.cpp
+  void CreateRunControls();         // engine/DrawingLoop.cpp
+  void CreatePresetControls();      // presets/PresetHandler.cpp
+  void ApplyTabOrder();
+
+  void SettleMessages();
+  void LayOut();
+  void ResetDrawingArea();
+  void DrawFrameBorder();
+  void ShowFormula(int formula);
+  void ShowOscillator(TLabel* readout, int oscillator, const TRxSlider* slider);
+  void LaunchDemonstration();
+
+  void Pass(TRun& run);
+  void RefreshFrame();
+  void DrawDirect(const TRun& run, int px, int py);
+  void DrawBuffered(const TRun& run, int px, int py);
+  void DrawMarker(TCanvas* canvas, const TRun& run, int px, int py);
+  engine::TGains ReadGains() const;
+  engine::TOscillatorSteps ReadSteps() const;
+
+  TColor FPanelColor = 0;
+  engine::TPhases FPhase{};
+  bool FStopRequested = false;
+  double FScale = 0.0;
+  TColor FPenColor = 0;
+  int FCenterX = 0;
+  std::unique_ptr<TBitmap> FBuffer;
+  bool FAutoStarted = false;
+  int FTickCount = 0;
+
+  int FRunDepth = 0;
+  int FLayoutDepth = 0;
+  int FDeepestLayout = 0;
+  bool FLayoutDue = false;
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,121 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPalette>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Color.h"
+#include "Form.h"
+#include "QtSupport.h"
+
+namespace platform {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+constexpr const char* kNoDisplay =
+    "Abstract Generator needs a graphical display, and none could be opened; "
+    "to try it without a screen, run it under xvfb-run.\n";
+
+bool gStartingUp = false;
+QtMessageHandler gPreviousHandler = nullptr;
+
+// While Qt opens the display its complaints are replaced by one clear sentence.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (gStartingUp) {
+    if (type == QtFatalMsg) {
+      std::fputs(kNoDisplay, stderr);
+      std::_Exit(1);
+    }
+    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
+  }
+  if (gPreviousHandler) gPreviousHandler(type, context, message);
+}
+
+bool PlatformNeedsDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!platform || !*platform) return true;
+  return std::strncmp(platform, "xcb", 3) == 0 || std::strncmp(platform, "wayland", 7) == 0;
+}
+
+bool DisplayNamed() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display && *display) || (wayland && *wayland);
+}
+
+// System colours follow the desktop's palette.
+void TakeSystemColors() {
+  const QPalette palette = QGuiApplication::palette();
+  auto take = [&](int index, QPalette::ColorRole role) {
+    const QColor color = palette.color(QPalette::Active, role);
+    SetSystemColor(index, RGB(color.red(), color.green(), color.blue()));
+  };
+  take(15, QPalette::Button);
+  take(16, QPalette::Dark);
+  take(20, QPalette::Light);
+  take(8, QPalette::WindowText);
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+  if (PlatformNeedsDisplay() && !DisplayNamed()) {
+    std::fputs(kNoDisplay, stderr);
+    std::exit(1);
+  }
+  gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
+  gStartingUp = true;
+  FQtApplication = std::make_unique<QApplication>(argc, argv);
+  gStartingUp = false;
+  QApplication::setApplicationName(QStringLiteral("Abstract Generator"));
+  TakeSystemColors();
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  DestroyComponents();
+  if (Application == this) Application = nullptr;
+  FQtApplication.reset();
+}
+
+int TApplication::Run() {
+  if (FTerminated) return 0;
+  return QApplication::exec();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  QCoreApplication::quit();
+}
+
+void TApplication::HandleException(const std::string& message) noexcept {
+  try {
+    if (OnException) {
+      OnException(message);
+      return;
+    }
+    std::string text = message;
+    if (!text.empty() && text.back() != '.') text += '.';
+    QMessageBox::critical(QApplication::activeWindow(), ToQString(Title), ToQString(text));
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+}
+
+void TApplication::SetDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath) {
+  QGuiApplication::setDesktopFileName(ToQString(desktopFileName));
+  QIcon icon(ToQString(iconPath));
+  if (icon.isNull() || icon.availableSizes().isEmpty()) icon = QIcon::fromTheme(ToQString(desktopFileName));
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#pragma once
+// TApplication: the program's application object. It starts Qt (or explains
+// why it cannot), creates the forms, runs the message loop, pumps messages on
+// request, and is the one place where a failing handler is reported.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "Object.h"
+
+class QApplication;
+
+namespace platform {
+
+class TForm;
+
+class TApplication : public TComponent {
+ public:
+  // Opens the display. Where none can be opened it prints one sentence saying
+  // so and ends the process with exit code 1.
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  void Initialize() {}
+  std::string Title = "Abstract Generator";
+
+  template <class TFormClass>
+  void CreateForm(TFormClass*& reference) {
+    reference = new TFormClass(this);
+    if (!FMainForm) FMainForm = reference;
+  }
+  TForm* MainForm() const { return FMainForm; }
+
+  // Runs the message loop until the main form closes; returns the exit code.
+  int Run();
+
+  // One full pass of Qt's event processing: every event pending now, timers and
+  // paints included, then return.
+  //
+  // Any handler may call it, and any handler may run inside it, to any depth:
+  // a handler that pumps lets every other handler run nested in its call, and
+  // goes on with whatever state they left when the pump returns. Handlers
+  // signal each other only through state; nothing here guards against nesting.
+  void ProcessMessages();
+
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  // Calls a handler on behalf of Qt. An exception is reported (HandleException)
+  // and goes no further: none ever crosses Qt's event loop.
+  template <class Handler>
+  void Dispatch(Handler&& handler) noexcept {
+    try {
+      std::forward<Handler>(handler)();
+    } catch (const std::exception& error) {
+      HandleException(error.what());
+    } catch (...) {
+      HandleException("Unknown error");
+    }
+  }
+
+  // The standard error report: a message box with the error's text, unless
+  // OnException takes the report instead.
+  void HandleException(const std::string& message) noexcept;
+  std::function<void(const std::string& message)> OnException;
+
+  // Where desktops look up the program: its desktop file name and window icon.
+  void SetDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath);
+
+ private:
+  std::unique_ptr<QApplication> FQtApplication;
+  TForm* FMainForm = nullptr;
+  bool FTerminated = false;
+};
+
+extern TApplication* Application;
+
+// The error a handler raises when it is given a sender of the wrong kind.
+class EInvalidCast : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Invalid class typecast"; }
+};
+
+}  // namespace platform

@@ -1,0 +1,223 @@
+#include "Form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "Application.h"
+#include "QtSupport.h"
+
+namespace platform {
+
+namespace {
+
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(TForm* form) : FForm(form) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) FForm->Activated();
+    return QWidget::event(event);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Report();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    Report();
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (FForm->CloseRequested())
+      event->accept();
+    else
+      event->ignore();
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(FForm->Color()));
+  }
+
+ private:
+  void Report() {
+    const QRect outer = frameGeometry();
+    FForm->ClientSizeChanged(width(), height(), std::max(0, outer.width() - width()),
+                             std::max(0, outer.height() - height()));
+  }
+  TForm* FForm;
+};
+
+std::uint16_t VirtualKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace: return 8;
+    default: break;
+  }
+  if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+    return std::uint16_t(qtKey);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return std::uint16_t(112 + (qtKey - Qt::Key_F1));
+  return std::uint16_t(qtKey & 0xFFFF);
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
+  TShiftState shift = 0;
+  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+  if (modifiers & Qt::AltModifier) shift |= ssAlt;
+  return shift;
+}
+
+}  // namespace
+
+// Sees every key press of the application before its receiver does, and hands
+// those meant for this form's window to the form first. A key press travels
+// from the focused widget up through its parents; only its first stop counts.
+class TForm::KeyPreviewFilter : public QObject {
+ public:
+  explicit KeyPreviewFilter(TForm* form) : FForm(form) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !FForm->KeyPreview) return false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || widget->window() != FForm->Widget()) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != FForm->Widget()) focus = nullptr;
+    if (widget != (focus ? focus : FForm->Widget())) return false;
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    std::uint16_t key = VirtualKey(keyEvent->key());
+    return FForm->PreviewKey(key, ShiftOf(keyEvent->modifiers()));
+  }
+
+ private:
+  TForm* FForm;
+};
+
+TForm::TForm(TComponent* owner) : TControl(owner, nullptr, new FormWidget(this)) {
+  FKeyFilter = std::make_unique<KeyPreviewFilter>(this);
+  SetColor(clBtnFace);
+}
+
+TForm::~TForm() {
+  FKeyFilter.reset();
+  DestroyComponents();
+}
+
+int TForm::Width() const { return FClientWidth + FFrameWidth; }
+int TForm::Height() const { return FClientHeight + FFrameHeight; }
+void TForm::SetWidth(int width) { ResizeClient(width - FFrameWidth, FClientHeight); }
+void TForm::SetHeight(int height) { ResizeClient(FClientWidth, height - FFrameHeight); }
+void TForm::SetClientSize(int width, int height) { ResizeClient(width, height); }
+
+// The new size counts at once: the layout runs now, nested in the caller, as
+// the framework's forms do; the window system catches up later and reports
+// the same size, which then changes nothing.
+void TForm::ResizeClient(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width == FClientWidth && height == FClientHeight) return;
+  FClientWidth = width;
+  FClientHeight = height;
+  Widget()->resize(width, height);
+  DeliverResize();
+}
+
+void TForm::ClientSizeChanged(int width, int height, int frameWidth, int frameHeight) {
+  FFrameWidth = frameWidth;
+  FFrameHeight = frameHeight;
+  if (width == FClientWidth && height == FClientHeight) return;
+  FClientWidth = width;
+  FClientHeight = height;
+  Application->Dispatch([this] { DeliverResize(); });
+}
+
+void TForm::DeliverResize() {
+  FBounds = TRect{FBounds.Left, FBounds.Top, FBounds.Left + Width(), FBounds.Top + Height()};
+  Realign();
+  if (OnResize) OnResize(this);
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  TControl::SetCaption(caption);
+  Widget()->setWindowTitle(ToQString(caption));
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  FWindowState = state;
+  if (!FShown) return;
+  switch (state) {
+    case TWindowState::wsMaximized: Widget()->showMaximized(); break;
+    case TWindowState::wsMinimized: Widget()->showMinimized(); break;
+    case TWindowState::wsNormal: Widget()->showNormal(); break;
+  }
+}
+
+void TForm::Show() {
+  FShown = true;
+  SetWindowState(FWindowState);
+  // A form framework makes its shown main window the active one, also where
+  // no window manager would do it.
+  Widget()->raise();
+  Widget()->activateWindow();
+}
+
+void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
+  QWidget* previous = nullptr;
+  for (TControl* control : controls) {
+    if (previous) QWidget::setTabOrder(previous, control->Widget());
+    previous = control->Widget();
+  }
+}
+
+void TForm::Close() { Widget()->close(); }
+
+bool TForm::Active() const { return Widget()->isActiveWindow(); }
+
+void TForm::Loaded() {
+  if (OnCreate) OnCreate(this);
+  if (Visible()) Show();
+}
+
+void TForm::ColorChanged() { Widget()->update(); }
+
+// The window system places the window; bounds set from code size it.
+void TForm::ApplyGeometry() {
+  ResizeClient(FBounds.Width() - FFrameWidth, FBounds.Height() - FFrameHeight);
+}
+
+void TForm::Activated() {
+  if (FActivated) return;
+  FActivated = true;
+  if (OnActivate) Application->Dispatch([this] { OnActivate(this); });
+}
+
+bool TForm::CloseRequested() {
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) Application->Dispatch([&] { OnClose(this, action); });
+  if (action == TCloseAction::caNone) return false;
+  if (Application->MainForm() == this) Application->Terminate();
+  return true;
+}
+
+bool TForm::PreviewKey(std::uint16_t& key, TShiftState shift) {
+  if (!OnKeyDown) return false;
+  Application->Dispatch([&] { OnKeyDown(this, key, shift); });
+  return key == 0;
+}
+
+}  // namespace platform

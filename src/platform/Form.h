@@ -1,0 +1,82 @@
+#pragma once
+// TForm: a top-level window. Its events come in the framework's order:
+// OnCreate inside the construction (the derived form calls Loaded() at the end
+// of its constructor), then the window is shown; OnActivate once, when it first
+// becomes the active window; OnResize after every change of the client size,
+// with the children already docked; OnKeyDown before the focused control sees
+// the key (key preview); OnClose when it is asked to close.
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "Control.h"
+
+namespace platform {
+
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+class TForm : public TControl {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  // Outer size, the window frame included.
+  int Width() const override;
+  int Height() const override;
+  void SetWidth(int width) override;
+  void SetHeight(int height) override;
+  int ClientWidth() const override { return FClientWidth; }
+  int ClientHeight() const override { return FClientHeight; }
+  void SetClientSize(int width, int height);
+
+  void SetCaption(const std::string& caption) override;
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState state);
+  bool KeyPreview = false;
+
+  void Show();
+  // The keyboard (Tab) order of the given controls, first to last.
+  void SetTabOrder(std::initializer_list<TControl*> controls);
+  void Close();
+  bool Active() const;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnResize;
+  TKeyEvent OnKeyDown;
+  TCloseEvent OnClose;
+
+  // Window-system side, called by the form's widget.
+  void ClientSizeChanged(int width, int height, int frameWidth, int frameHeight);
+  void Activated();
+  bool CloseRequested();  // false: the close is refused
+  bool PreviewKey(std::uint16_t& key, TShiftState shift);  // true: the key was swallowed
+
+ protected:
+  // Ends the construction of a stored form: runs OnCreate, then shows the
+  // window when it is visible.
+  void Loaded();
+  void ColorChanged() override;
+  void ApplyGeometry() override;
+  void BoundsChanged(bool) override {}
+
+ private:
+  void ResizeClient(int width, int height);
+  void DeliverResize();
+
+  class KeyPreviewFilter;
+  std::unique_ptr<KeyPreviewFilter> FKeyFilter;
+  int FClientWidth = 0;
+  int FClientHeight = 0;
+  int FFrameWidth = 0;   // outer minus client, as the window system last reported it
+  int FFrameHeight = 0;
+  TWindowState FWindowState = TWindowState::wsNormal;
+  bool FActivated = false;
+  bool FShown = false;
+};
+
+}  // namespace platform

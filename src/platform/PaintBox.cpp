@@ -1,0 +1,125 @@
+#include "PaintBox.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include "Application.h"
+#include "QtSupport.h"
+
+namespace platform {
+
+namespace {
+
+constexpr auto kFrame = std::chrono::milliseconds(16);
+
+TShiftState MouseShift(const QMouseEvent* event) {
+  TShiftState shift = 0;
+  const Qt::MouseButtons buttons = event->buttons() | event->button();
+  if (buttons & Qt::LeftButton) shift |= ssLeft;
+  if (buttons & Qt::RightButton) shift |= ssRight;
+  if (buttons & Qt::MiddleButton) shift |= ssMiddle;
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+  if (modifiers & Qt::AltModifier) shift |= ssAlt;
+  return shift;
+}
+
+class PaintBoxWidget : public QWidget {
+ public:
+  explicit PaintBoxWidget(TPaintBox* paintBox) : FPaintBox(paintBox) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    FPresentTimer.setSingleShot(true);
+    FPresentTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&FPresentTimer, &QTimer::timeout, this, [this] { FPaintBox->PresentNow(); });
+  }
+
+  QTimer FPresentTimer;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    FPaintBox->PaintRegion(painter, event->region());
+  }
+  void mousePressEvent(QMouseEvent* event) override { Report(event, 0); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { Report(event, ssDouble); }
+
+ private:
+  void Report(QMouseEvent* event, TShiftState extra) {
+    TMouseButton button = TMouseButton::mbLeft;
+    if (event->button() == Qt::RightButton) button = TMouseButton::mbRight;
+    else if (event->button() == Qt::MiddleButton) button = TMouseButton::mbMiddle;
+    else if (event->button() != Qt::LeftButton) return;
+    const TShiftState shift = MouseShift(event) | extra;
+    const QPoint at = event->position().toPoint();
+    if (FPaintBox->OnMouseDown)
+      Application->Dispatch([&] { FPaintBox->OnMouseDown(FPaintBox, button, shift, at.x(), at.y()); });
+  }
+
+  TPaintBox* FPaintBox;
+};
+
+PaintBoxWidget* WidgetOf(const TPaintBox* paintBox) { return static_cast<PaintBoxWidget*>(paintBox->Widget()); }
+
+}  // namespace
+
+TPaintBox::TPaintBox(TComponent* owner, TControl* parent)
+    : TControl(owner, parent, new PaintBoxWidget(this)), FSurface(1, 1, clBlack), FCanvas(&FSurface) {
+  FSurface.SetObserver(this);
+  FSurface.Fill(BackgroundColor());
+}
+
+TPaintBox::~TPaintBox() { FSurface.SetObserver(nullptr); }
+
+TColor TPaintBox::BackgroundColor() const { return Parent() ? Parent()->Color() : clBlack; }
+
+// The drawing area keeps no picture beyond its surface: a new size starts
+// from the parent's colour, as a repaint of the whole area would.
+void TPaintBox::BoundsChanged(bool sizeChanged) {
+  if (!sizeChanged) return;
+  FSurface.Resize(Width(), Height(), BackgroundColor());
+  FSurface.Fill(BackgroundColor());
+}
+
+void TPaintBox::Repaint() {
+  FSurface.Fill(BackgroundColor());
+  PresentNow();
+}
+
+// The first change after a present asks for the next one: at once when a
+// frame has gone by since the last, otherwise when it has.
+void TPaintBox::SurfaceChanged() {
+  if (FPresentScheduled) return;
+  FPresentScheduled = true;
+  const auto elapsed = std::chrono::steady_clock::now() - FLastPresent;
+  if (elapsed >= kFrame) {
+    PresentNow();
+    return;
+  }
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - elapsed);
+  WidgetOf(this)->FPresentTimer.start(std::max<int>(1, int(wait.count())));
+}
+
+void TPaintBox::PresentNow() {
+  WidgetOf(this)->FPresentTimer.stop();
+  FPresentScheduled = false;
+  FLastPresent = std::chrono::steady_clock::now();
+  const TRect dirty = FSurface.TakeDirty();
+  if (dirty.IsEmpty()) return;
+  Widget()->update(QRect(dirty.Left, dirty.Top, dirty.Width(), dirty.Height()));
+}
+
+void TPaintBox::PaintRegion(QPainter& painter, const QRegion& region) {
+  ++FPresentCount;
+  const QImage image(reinterpret_cast<const uchar*>(FSurface.Pixels()), FSurface.Width(), FSurface.Height(),
+                     qsizetype(FSurface.Width()) * 4, QImage::Format_RGB32);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& rect : region) painter.drawImage(rect.topLeft(), image, rect);
+}
+
+}  // namespace platform

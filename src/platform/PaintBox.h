@@ -1,0 +1,52 @@
+#pragma once
+// TPaintBox: a drawing area with a pixel surface the size of the control.
+// Drawing on its canvas only marks the changed part; that part reaches the
+// screen through Qt's paint path at most once per display frame (16 ms on a
+// monotonic clock), so drawing never waits for the screen. It has no picture
+// of its own beyond the surface: Repaint() clears the surface to the parent's
+// colour and shows it.
+
+#include <chrono>
+
+#include "Canvas.h"
+#include "Control.h"
+#include "Surface.h"
+
+class QPainter;
+class QRegion;
+
+namespace platform {
+
+class TPaintBox : public TControl, private TSurfaceObserver {
+ public:
+  TPaintBox(TComponent* owner, TControl* parent);
+  ~TPaintBox() override;
+
+  TCanvas* Canvas() { return &FCanvas; }
+  TSurface& Surface() { return FSurface; }
+  void Repaint();
+
+  TMouseEvent OnMouseDown;
+
+  // Presents that reached the paint path since the paint box was created.
+  long PresentCount() const { return FPresentCount; }
+
+  // Window-system side.
+  void PaintRegion(QPainter& painter, const QRegion& region);
+  void PresentNow();
+
+ protected:
+  void BoundsChanged(bool sizeChanged) override;
+
+ private:
+  void SurfaceChanged() override;
+  TColor BackgroundColor() const;
+
+  TSurface FSurface;
+  TCanvas FCanvas;
+  std::chrono::steady_clock::time_point FLastPresent{};
+  bool FPresentScheduled = false;
+  long FPresentCount = 0;
+};
+
+}  // namespace platform

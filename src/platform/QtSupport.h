@@ -1,0 +1,26 @@
+#pragma once
+// Conversions between the layer's value types and Qt's. Used inside the
+// platform layer only.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include "Color.h"
+#include "Font.h"
+
+namespace platform {
+
+inline QColor ToQColor(TColor color) {
+  const TColor rgb = ColorToRGB(color);
+  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+// Face names as the form stores them, resolved to the metric-compatible fonts
+// a Debian desktop has.
+QString ResolveFontFamily(const std::string& name);
+QFont ToQFont(const TFont& font);
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+// A block of 32-bit pixels with a dirty rectangle. Canvases draw into a surface;
+// a surface that is shown on the screen has an observer, told once after the
+// first change since it last took the dirty rectangle.
+
+#include <cstdint>
+#include <vector>
+
+#include "Color.h"
+#include "Types.h"
+
+namespace platform {
+
+class TSurfaceObserver {
+ public:
+  virtual void SurfaceChanged() = 0;
+
+ protected:
+  ~TSurfaceObserver() = default;
+};
+
+class TSurface {
+ public:
+  // Sides are kept within 1..kMaxSide, so every surface is valid to draw on.
+  static constexpr int kMaxSide = 16384;
+
+  TSurface(int width, int height, TColor fill);
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  TPixel* Pixels() { return FPixels.data(); }
+  const TPixel* Pixels() const { return FPixels.data(); }
+  TPixel* Row(int y) { return FPixels.data() + std::size_t(y) * std::size_t(FWidth); }
+  const TPixel* Row(int y) const { return FPixels.data() + std::size_t(y) * std::size_t(FWidth); }
+
+  TColor PixelColor(int x, int y) const;  // clBlack outside the surface
+  void Fill(TColor color);
+  // New size; the old picture stays at the top left, new area in `fill`.
+  void Resize(int width, int height, TColor fill);
+
+  // Marks a rectangle (already clipped to the surface) as changed.
+  void Invalidate(int left, int top, int right, int bottom) {
+    if (left < FDirty.Left) FDirty.Left = left;
+    if (top < FDirty.Top) FDirty.Top = top;
+    if (right > FDirty.Right) FDirty.Right = right;
+    if (bottom > FDirty.Bottom) FDirty.Bottom = bottom;
+    if (!FChangeSignalled && FObserver) {
+      FChangeSignalled = true;
+      FObserver->SurfaceChanged();
+    }
+  }
+  void InvalidateAll() { Invalidate(0, 0, FWidth, FHeight); }
+  bool HasDirty() const { return !FDirty.IsEmpty(); }
+  TRect Dirty() const { return HasDirty() ? FDirty : TRect{}; }
+  // Returns the dirty rectangle and starts a new one; the observer will be told again.
+  TRect TakeDirty();
+
+  void SetObserver(TSurfaceObserver* observer) { FObserver = observer; }
+
+ private:
+  void ResetDirty() { FDirty = TRect{FWidth, FHeight, 0, 0}; }
+
+  int FWidth = 1;
+  int FHeight = 1;
+  std::vector<TPixel> FPixels;
+  TRect FDirty;
+  TSurfaceObserver* FObserver = nullptr;
+  bool FChangeSignalled = false;
+};
+
+int ClampSide(int side);
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// TTimer: OnTimer every Interval milliseconds while Enabled. Setting Interval or
+// Enabled to the value it already has changes nothing and the countdown runs
+// on; a real change restarts the countdown. A tick is handled by whichever
+// message pump runs when it is due, also a pump that runs inside this timer's
+// own OnTimer: such a tick runs nested, to its end.
+
+#include <memory>
+
+#include "Object.h"
+
+namespace platform {
+
+class TTimer : public TComponent {
+ public:
+  explicit TTimer(TComponent* owner);
+  ~TTimer() override;
+
+  int Interval() const { return FInterval; }
+  void SetInterval(int interval);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool enabled);
+
+  TNotifyEvent OnTimer;
+
+  void Tick();  // called by the window-system side when the countdown ends
+
+ private:
+  void Restart();
+  void Stop();
+
+  class Clock;
+  std::unique_ptr<Clock> FClock;
+  int FInterval = 1000;
+  bool FEnabled = true;
+};
+
+}  // namespace platform
