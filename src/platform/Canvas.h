@@ -61,7 +61,7 @@ class TCanvas {
 // for step k = 0..n-1 along the major axis (n = |major delta|), the minor offset
 // is floor((2*k*|minor delta| + n) / (2*n)). Here the error term e tracks that
 // division's remainder minus 2n, starting at -n for k = 0, so both paths agree.
-inline void TCanvas::LineTo(int x, int y) {
+[[gnu::always_inline]] inline void TCanvas::LineTo(int x, int y) {
   const int x0 = FPenPos.X;
   const int y0 = FPenPos.Y;
   FPenPos = TPoint{x, y};
@@ -73,39 +73,42 @@ inline void TCanvas::LineTo(int x, int y) {
     SlowLine(x0, y0, x, y, pixel);
     return;
   }
-  // Both ends inside, so every delta is below kMaxSide and int arithmetic is safe.
+  // Both ends inside, so every delta is below kMaxSide and int arithmetic is
+  // safe. The body is written to compile to conditional moves: short lines in
+  // all directions are the common case, and mispredicted branches would cost
+  // more than the pixels.
   const int dx = x - x0;
   const int dy = y - y0;
   const int adx = dx < 0 ? -dx : dx;
   const int ady = dy < 0 ? -dy : dy;
-  const int stepX = dx < 0 ? -1 : 1;
-  const int stepY = dy < 0 ? -1 : 1;
-  const std::ptrdiff_t rowStep = dy < 0 ? -std::ptrdiff_t(width) : std::ptrdiff_t(width);
+  const int stepX = (dx >> 31) | 1;  // -1 or +1
+  const int stepY = (dy >> 31) | 1;
+  const std::ptrdiff_t rowStep = std::ptrdiff_t(stepY) * width;
   const bool xMajor = adx >= ady;
   const int n = xMajor ? adx : ady;
-  if (n == 0) return;
   const int twiceMinor = 2 * (xMajor ? ady : adx);
-  const int twiceN = 2 * n;
   const std::ptrdiff_t majorStep = xMajor ? std::ptrdiff_t(stepX) : rowStep;
   const std::ptrdiff_t minorStep = xMajor ? rowStep : std::ptrdiff_t(stepX);
+  if (n == 0) return;
+  const int twiceN = 2 * n;
 
   TPixel* p = FSurface->Row(y0) + x0;
   *p = pixel;
-  int minorSteps = 0;
-  for (int k = 1, e = -n; k < n; ++k) {
+  for (int k = n - 1, e = -n; k > 0; --k) {
     e += twiceMinor;
-    if (e >= 0) {
-      e -= twiceN;
-      p += minorStep;
-      ++minorSteps;
-    }
-    p += majorStep;
+    const int carry = -int(e >= 0);  // all ones when the minor coordinate advances
+    e -= twiceN & carry;
+    p += majorStep + (minorStep & carry);
     *p = pixel;
   }
 
-  // The last pixel drawn, which with the first spans the changed box.
-  const int lastX = xMajor ? x0 + stepX * (n - 1) : x0 + stepX * minorSteps;
-  const int lastY = xMajor ? y0 + stepY * minorSteps : y0 + stepY * (n - 1);
+  // The last pixel drawn, which with the first spans the changed box. At step
+  // n-1 the closed form gives a minor offset of m - 1 when 2m > n, else m
+  // (m = |minor delta|), so the loop need not count its minor steps.
+  const int minorDelta = twiceMinor / 2;
+  const int lastMinor = minorDelta - int(twiceMinor > n);
+  const int lastX = x0 + stepX * (xMajor ? n - 1 : lastMinor);
+  const int lastY = y0 + stepY * (xMajor ? lastMinor : n - 1);
   FSurface->Invalidate(x0 < lastX ? x0 : lastX, y0 < lastY ? y0 : lastY,
                        (x0 > lastX ? x0 : lastX) + 1, (y0 > lastY ? y0 : lastY) + 1);
 }

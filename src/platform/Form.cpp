@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -13,6 +14,8 @@
 namespace platform {
 
 namespace {
+
+constexpr int kActivationWait = 1000;  // ms
 
 class FormWidget : public QWidget {
  public:
@@ -140,6 +143,12 @@ void TForm::ResizeClient(int width, int height) {
 void TForm::ClientSizeChanged(int width, int height, int frameWidth, int frameHeight) {
   FFrameWidth = frameWidth;
   FFrameHeight = frameHeight;
+  if (FHoldResizes) {
+    FResizeHeld = true;
+    FHeldWidth = width;
+    FHeldHeight = height;
+    return;
+  }
   if (width == FClientWidth && height == FClientHeight) return;
   FClientWidth = width;
   FClientHeight = height;
@@ -169,6 +178,10 @@ void TForm::SetWindowState(TWindowState state) {
 
 void TForm::Show() {
   FShown = true;
+  FHoldResizes = !FActivated;
+  // Where no activation comes (no window manager to give the focus), the
+  // window is laid out at its shown size all the same.
+  QTimer::singleShot(kActivationWait, Widget(), [this] { ReleaseHeldResize(); });
   SetWindowState(FWindowState);
   // A form framework makes its shown main window the active one, also where
   // no window manager would do it.
@@ -204,6 +217,15 @@ void TForm::Activated() {
   if (FActivated) return;
   FActivated = true;
   if (OnActivate) Application->Dispatch([this] { OnActivate(this); });
+  ReleaseHeldResize();
+}
+
+void TForm::ReleaseHeldResize() {
+  if (!FHoldResizes) return;
+  FHoldResizes = false;
+  if (!FResizeHeld) return;
+  FResizeHeld = false;
+  ClientSizeChanged(FHeldWidth, FHeldHeight, FFrameWidth, FFrameHeight);
 }
 
 bool TForm::CloseRequested() {

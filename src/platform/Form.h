@@ -67,6 +67,7 @@ class TForm : public TControl {
  private:
   void ResizeClient(int width, int height);
   void DeliverResize();
+  void ReleaseHeldResize();
 
   class KeyPreviewFilter;
   std::unique_ptr<KeyPreviewFilter> FKeyFilter;
@@ -77,6 +78,13 @@ class TForm : public TControl {
   TWindowState FWindowState = TWindowState::wsNormal;
   bool FActivated = false;
   bool FShown = false;
+  // From showing until the first activation has been handled, size reports of
+  // the window system wait: the window is activated first, then laid out at
+  // its shown size, so that first layout already sees what activation set.
+  bool FHoldResizes = false;
+  bool FResizeHeld = false;
+  int FHeldWidth = 0;
+  int FHeldHeight = 0;
 };
 
 }  // namespace platform
