@@ -91,14 +91,15 @@ class TCanvas {
   const std::ptrdiff_t minorStep = xMajor ? rowStep : std::ptrdiff_t(stepX);
   if (n == 0) return;
   const int twiceN = 2 * n;
+  const std::ptrdiff_t diagonalStep = majorStep + minorStep;
 
   TPixel* p = FSurface->Row(y0) + x0;
   *p = pixel;
   for (int k = n - 1, e = -n; k > 0; --k) {
     e += twiceMinor;
-    const int carry = -int(e >= 0);  // all ones when the minor coordinate advances
-    e -= twiceN & carry;
-    p += majorStep + (minorStep & carry);
+    const bool advance = e >= 0;  // the minor coordinate steps too
+    e = advance ? e - twiceN : e;
+    p += advance ? diagonalStep : majorStep;
     *p = pixel;
   }
 

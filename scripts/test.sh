@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up and builds everything, then runs every test: the pure and widget
+# tests in a sanitizer build, then all tests, real-window ones included, in the
+# normal build under a fresh X server. Ends with CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-deps.sh
+bash scripts/build.sh asan
+bash scripts/build.sh normal
+
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+asan_status=0
+ctest --test-dir build-asan -L 'pure|widget' -j"$jobs" --output-on-failure || asan_status=$?
+
+status=0
+bash scripts/with-x-session.sh ctest --test-dir build -j"$jobs" --output-on-failure || status=$?
+[[ $asan_status -eq 0 && $status -eq 0 ]]

@@ -1,0 +1,78 @@
+#include "EventDriver.h"
+
+#include <QApplication>
+#include <QPointingDevice>
+
+namespace testing_support {
+
+void Queue(std::function<void()> action) { QTimer::singleShot(0, qApp, std::move(action)); }
+
+void QueueAfter(int milliseconds, std::function<void()> action) {
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, qApp, std::move(action));
+}
+
+namespace {
+
+void PostMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers, int x, int y) {
+  const QPointF local(x, y);
+  const QPointF global = widget->mapToGlobal(local);
+  QCoreApplication::postEvent(widget, new QMouseEvent(type, local, global, button, buttons, modifiers));
+}
+
+}  // namespace
+
+void PostClick(platform::TControl* control, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
+               int y) {
+  QWidget* widget = control->Widget();
+  PostMouse(widget, QEvent::MouseButtonPress, button, button, modifiers, x, y);
+  PostMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, modifiers, x, y);
+}
+
+void PostPress(platform::TControl* control, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers, int x, int y) {
+  PostMouse(control->Widget(), QEvent::MouseButtonPress, button, buttons, modifiers, x, y);
+}
+
+void PostDoubleClick(platform::TControl* control, Qt::MouseButton button, int x, int y) {
+  QWidget* widget = control->Widget();
+  PostMouse(widget, QEvent::MouseButtonPress, button, button, Qt::NoModifier, x, y);
+  PostMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, Qt::NoModifier, x, y);
+  PostMouse(widget, QEvent::MouseButtonDblClick, button, button, Qt::NoModifier, x, y);
+  PostMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, Qt::NoModifier, x, y);
+}
+
+void PostKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* target = focus && focus->window() == window ? focus : window;
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+}
+
+void Pump(int passes) {
+  for (int pass = 0; pass < passes; ++pass) platform::Application->ProcessMessages();
+}
+
+void PumpFor(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) platform::Application->ProcessMessages();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutMilliseconds) return false;
+    platform::Application->ProcessMessages();
+  }
+  return true;
+}
+
+ErrorReports::ErrorReports() {
+  platform::Application->OnException = [this](const std::string& message) { FMessages.push_back(message); };
+}
+
+ErrorReports::~ErrorReports() { platform::Application->OnException = nullptr; }
+
+}  // namespace testing_support

@@ -1,0 +1,34 @@
+#pragma once
+// A fresh main window for each test, on the offscreen platform.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "EventDriver.h"
+#include "app/MainForm.h"
+
+namespace testing_support {
+
+// Creates the main window as the program does (its construction runs
+// FormCreate and shows it). With `settle`, pumps until the demonstration
+// figure has been launched and stopped again, so that the test starts from the
+// idle state that follows start-up (settle timer off, count 1).
+std::unique_ptr<TMainForm> CreateMainForm(bool settle = true);
+
+// While alive, requests a stop whenever a run is active, checking every
+// `periodMilliseconds` from the event queue.
+class RunStopper {
+ public:
+  explicit RunStopper(TMainForm* form, int periodMilliseconds = 2);
+  ~RunStopper();
+
+ private:
+  QTimer FTimer;
+};
+
+// Sets the client size as the window system would: through the widget, so
+// the resize arrives as an event.
+void ResizeClient(TMainForm* form, int width, int height);
+
+}  // namespace testing_support
