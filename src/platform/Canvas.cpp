@@ -48,7 +48,11 @@ void FillBlock(TSurface& surface, i64 left, i64 top, i64 right, i64 bottom, TPix
   bottom = std::min<i64>(bottom, surface.Height());
   if (left >= right || top >= bottom) return;
   const std::size_t count = std::size_t(right - left);
-  for (i64 y = top; y < bottom; ++y) std::fill_n(surface.Row(int(y)) + left, count, pixel);
+  // Only the first row is filled pixel by pixel; the others are copies of it,
+  // which memcpy does faster than a fill loop the compiler may not vectorise.
+  const TPixel* first = surface.Row(int(top)) + left;
+  std::fill_n(surface.Row(int(top)) + left, count, pixel);
+  for (i64 y = top + 1; y < bottom; ++y) std::memcpy(surface.Row(int(y)) + left, first, count * sizeof(TPixel));
   changed.Add(int(left), int(top), int(right), int(bottom));
 }
 

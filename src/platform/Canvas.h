@@ -57,7 +57,8 @@ class TCanvas {
 };
 
 // Inline so that the common case, a short line wholly inside the surface, costs
-// a few nanoseconds. The pixels are those of the closed form used by SlowLine:
+// a few nanoseconds; forced, because GCC at -O2 otherwise keeps it out of line
+// and the call alone is a sizeable part of that. The pixels are those of the closed form used by SlowLine:
 // for step k = 0..n-1 along the major axis (n = |major delta|), the minor offset
 // is floor((2*k*|minor delta| + n) / (2*n)). Here the error term e tracks that
 // division's remainder minus 2n, starting at -n for k = 0, so both paths agree.
@@ -74,9 +75,8 @@ class TCanvas {
     return;
   }
   // Both ends inside, so every delta is below kMaxSide and int arithmetic is
-  // safe. The body is written to compile to conditional moves: short lines in
-  // all directions are the common case, and mispredicted branches would cost
-  // more than the pixels.
+  // safe. Short lines in every direction are the common case, so the
+  // direction is picked with selects rather than separate loops per octant.
   const int dx = x - x0;
   const int dy = y - y0;
   const int adx = dx < 0 ? -dx : dx;

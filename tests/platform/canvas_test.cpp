@@ -213,6 +213,16 @@ TEST(Surface, ObserverToldOnceUntilDirtyTaken) {
   EXPECT_EQ(observer.Calls, 1);
   EXPECT_FALSE(surface.HasDirty());
 
+  // Nor do shapes whose pixels all fall outside, or a clear brush.
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  canvas.Rectangle(-1, -1, 11, 11);
+  canvas.FillRect(Rect(2, 2, 4, 4));
+  canvas.Ellipse(-30, -30, -2, 40);
+  canvas.CopyRect(Rect(10, 0, 20, 10), canvas, Rect(0, 0, 10, 10));
+  EXPECT_EQ(observer.Calls, 1);
+  EXPECT_FALSE(surface.HasDirty());
+
+  canvas.Brush.Style = TBrushStyle::bsSolid;
   canvas.FillRect(Rect(2, 2, 4, 4));
   EXPECT_EQ(observer.Calls, 2);
   surface.Fill(clRed);
@@ -355,7 +365,7 @@ TEST(Line, FarOffCoordinatesAreExactAndHarmless) {
 struct ShapeCase {
   int x1, y1, x2, y2;
   bool clearBrush;
-  std::vector<std::string> picture;  // 8x6; '#' pen (black), 'r' brush (red)
+  std::vector<std::string> picture;  // the whole surface; '#' pen (black), 'r' brush (red)
 };
 
 TEST(Rectangle, OutlineFillAndDegenerateSizes) {
@@ -439,10 +449,14 @@ TEST(Ellipse, SmallBoxes) {
       {0, 3, 8, 3, false, {"........", "........", "........", "........", "........", "........"}},
       // Most of the 8x6 ellipse above lies off the surface; the rest is unchanged.
       {-4, -3, 4, 3, false, {"rrr#....", "rr#.....", "##......", "........", "........", "........"}},
+      // Flat and tall: rows (columns) that widen by more than one pixel, so a
+      // pixel is outline because of the row (column) beside it.
+      {0, 0, 12, 4, false, {"..########..", "##rrrrrrrr##", "##rrrrrrrr##", "..########.."}},
+      {0, 0, 4, 12, false, {".##.", ".##.", "#rr#", "#rr#", "#rr#", "#rr#", "#rr#", "#rr#", "#rr#", "#rr#", ".##.", ".##."}},
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")");
-    TSurface surface(8, 6, clWhite);
+    TSurface surface(int(c.picture[0].size()), int(c.picture.size()), clWhite);
     TCanvas canvas(&surface);
     canvas.Brush.Color = clRed;
     if (c.clearBrush) canvas.Brush.Style = TBrushStyle::bsClear;
@@ -670,6 +684,20 @@ TEST(CopyRect, DestinationClipped) {
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 3; ++x) EXPECT_EQ(dest.PixelColor(x, y), PatternColor(1, 1)) << x << "," << y;
     }
+  }
+}
+
+TEST(CopyRect, FullIntRangeMapsOntoItself) {
+  // Source and destination both span all ints: the scale is exactly one, and
+  // the offsets of about 2^31 times sides of about 2^32 must not overflow.
+  TSurface source(5, 4, clWhite);
+  Paint(source);
+  TCanvas from(&source);
+  TSurface dest(5, 4, clWhite);
+  TCanvas canvas(&dest);
+  canvas.CopyRect(Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), from, Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX));
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(dest.PixelColor(x, y), PatternColor(x, y)) << x << "," << y;
   }
 }
 
