@@ -90,7 +90,13 @@ int TApplication::Run() {
   return QApplication::exec();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// Posted events are sent first and explicitly: the GLib event dispatcher only
+// sends them when something was posted since its last pass, so a pump nested
+// in a handler of a posted event would otherwise skip those already waiting.
+void TApplication::ProcessMessages() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void TApplication::Terminate() {
   FTerminated = true;
@@ -114,7 +120,8 @@ void TApplication::HandleException(const std::string& message) noexcept {
 void TApplication::SetDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath) {
   QGuiApplication::setDesktopFileName(ToQString(desktopFileName));
   QIcon icon(ToQString(iconPath));
-  if (icon.isNull() || icon.availableSizes().isEmpty()) icon = QIcon::fromTheme(ToQString(desktopFileName));
+  // A scalable icon lists no fixed sizes; what counts is whether it renders.
+  if (icon.pixmap(QSize(64, 64)).isNull()) icon = QIcon::fromTheme(ToQString(desktopFileName));
   if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 

@@ -86,10 +86,9 @@ void TPaintBox::BoundsChanged(bool sizeChanged) {
   FSurface.Fill(BackgroundColor());
 }
 
-void TPaintBox::Repaint() {
-  FSurface.Fill(BackgroundColor());
-  PresentNow();
-}
+// The fill reaches the screen like any other change, within the display
+// frame, so that a run wiping the area often still presents once per frame.
+void TPaintBox::Repaint() { FSurface.Fill(BackgroundColor()); }
 
 // The first change after a present asks for the next one: at once when a
 // frame has gone by since the last, otherwise when it has.
@@ -101,7 +100,8 @@ void TPaintBox::SurfaceChanged() {
     PresentNow();
     return;
   }
-  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - elapsed);
+  // Rounded up: the timer must not end before the frame has gone by.
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kFrame - elapsed);
   WidgetOf(this)->FPresentTimer.start(std::max<int>(1, int(wait.count())));
 }
 

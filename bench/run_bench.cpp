@@ -1,0 +1,262 @@
+// The drawing loop in the real main window at a client of 1600 x 1000: how
+// fast runs of the demonstration's settings go in buffered and in direct mode
+// against what the two pumps of a pass allow, how often the drawing area
+// reaches the paint path meanwhile, what a pass costs without its pumps,
+// what the idle window costs, and what memory the window holds at that size
+// and after many rebuilds of its drawing area.
+//
+//   run_bench [run seconds (3)] [rebuilds (1000)]
+//
+// Runs on the display named by DISPLAY, else on Qt's offscreen platform.
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+
+namespace {
+
+using bench::Clock;
+using bench::SecondsSince;
+
+constexpr int kClientWidth = 1600;
+constexpr int kClientHeight = 1000;
+// Z1's step in radians per pass at S1 = 320: millionths of a radian.
+constexpr double kZ1Step = 320 / 1e6;
+
+const char* ModeName(bool direct) { return direct ? "direct" : "buffered"; }
+
+// Passes per second of a loop that does nothing but a pass's two pumps.
+double PumpFloor(double seconds) {
+  long passes = 0;
+  const auto start = Clock::now();
+  do {
+    for (int i = 0; i < 256; ++i) {
+      Application->ProcessMessages();
+      Application->ProcessMessages();
+    }
+    passes += 256;
+  } while (SecondsSince(start) < seconds);
+  return double(passes) / SecondsSince(start);
+}
+
+struct TRunFigures {
+  double Seconds;
+  long Passes;
+  long Presents;
+  double CpuMilliseconds;
+};
+
+// One run started as the play button starts it, stopped from the event queue
+// after `seconds` by the stop button's handler. The passes are counted by the
+// growth of Z1's phase, one step per pass.
+TRunFigures TimedRun(TMainForm* form, double seconds) {
+  const double startPhase = form->Phase()[0];
+  const long startPresents = form->pb->PresentCount();
+  const double startCpu = bench::CpuMilliseconds();
+  QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, [form] { form->SpeedButton50Click(nullptr); });
+  const auto start = Clock::now();
+  form->playClick(nullptr);
+  TRunFigures figures{};
+  figures.Seconds = SecondsSince(start);
+  figures.Passes = std::lround((form->Phase()[0] - startPhase) / kZ1Step);
+  figures.Presents = form->pb->PresentCount() - startPresents;
+  figures.CpuMilliseconds = bench::CpuMilliseconds() - startCpu;
+  return figures;
+}
+
+// Each run is preceded by its own measure of the pump floor; of a few such
+// pairs the one with the median ratio is printed with the ratios of all.
+void MeasureRun(TMainForm* form, bool direct, double seconds, int repeats) {
+  struct TPair {
+    TRunFigures Run;
+    double Floor;
+    double Ratio;
+  };
+  std::vector<TPair> pairs;
+  for (int i = 0; i < repeats; ++i) {
+    bench::ApplyDemonstrationSettings(form, direct);
+    const double floor = PumpFloor(1.0);
+    const TRunFigures run = TimedRun(form, seconds);
+    pairs.push_back(TPair{run, floor, double(run.Passes) / run.Seconds / floor});
+  }
+  std::string ratios;
+  for (const TPair& pair : pairs) ratios += (ratios.empty() ? "" : " ") + std::to_string(pair.Ratio).substr(0, 5);
+  std::sort(pairs.begin(), pairs.end(), [](const TPair& a, const TPair& b) { return a.Ratio < b.Ratio; });
+  const TPair& median = pairs[pairs.size() / 2];
+  const TRunFigures& run = median.Run;
+  std::printf("%-8s run: %.2f s, %ld passes, %.0f passes/s; pump floor %.0f passes/s; ratio %.3f (of %s); "
+              "%.1f presents/s; CPU %.0f ms\n",
+              ModeName(direct), run.Seconds, run.Passes, double(run.Passes) / run.Seconds, median.Floor, median.Ratio,
+              ratios.c_str(), double(run.Presents) / run.Seconds, run.CpuMilliseconds);
+}
+
+// Mirrors TMainForm::Pass minus its two pumps (steps 2 to 7 of the pass, with
+// the frame refresh and the marker test as they are there): the same settings
+// read through the same controls for every point, the same arithmetic, the
+// same canvases (the form's FBuffer and pb's canvas). Only the phases are a
+// copy, so the form's own stay as they were.
+double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, long points) {
+  bench::ApplyDemonstrationSettings(form, direct);
+  engine::TPhases phases = form->Phase();
+  TPaintBox* pb = form->pb;
+  const int cx = pb->Width() / 2;
+  const int cy = pb->Height() / 2;
+  int counter = TMainForm::kFramePoints - 1;
+
+  const auto drawMarker = [form](TCanvas* canvas, int count, int px, int py) {
+    if (!form->sbPts->Down()) return;
+    canvas->Pen.Color = clYellow;
+    if (count % (101 - form->sFP->Value()) == 0) canvas->Ellipse(px - 1, py - 1, px + 1, py + 1);
+  };
+
+  const auto start = Clock::now();
+  for (long i = 0; i < points; ++i) {
+    // 2.
+    form->Buffer()->Canvas()->Pen.Color = form->PenColor();
+    // 3.
+    const int formula = form->SelectedFormula();
+    const engine::TMixedPoint point =
+        engine::Mix(formula, engine::OutputsOf(phases),
+                    engine::GainsOf(form->sG1->Value(), form->sG2->Value(), form->sG3->Value(), form->sG4->Value()));
+    // 4.
+    if (++counter >= TMainForm::kFramePoints) {
+      if (form->ff->Down()) {
+        pb->Repaint();
+      } else {
+        const int width = pb->Width();
+        const int height = pb->Height();
+        TCanvas* buffer = form->Buffer()->Canvas();
+        pb->Canvas()->CopyRect(Rect(17, 17, width, height), *buffer, Rect(0, 0, width, height));
+        buffer->Brush.Color = clBlack;
+        buffer->FillRect(Rect(0, 0, width, height));
+      }
+      counter = 0;
+    }
+    // 5.
+    const double scale = engine::ScaleOf(form->SelectedFormula());
+    const engine::TPixelOffset offset = engine::PixelOffsetOf(point, scale, pb->Width());
+    const int px = cx + offset.dx;
+    const int py = cy + offset.dy;
+    // 6.
+    if (form->ff->Down()) {
+      TCanvas* canvas = pb->Canvas();
+      if (counter == 0) canvas->MoveTo(px, py);
+      canvas->Pen.Color = clBlue;
+      canvas->LineTo(px, py);
+      drawMarker(canvas, counter, px, py);
+    } else {
+      TCanvas* canvas = form->Buffer()->Canvas();
+      if (counter == 0) canvas->MoveTo(px, py);
+      if (counter > 100 && counter < 300) canvas->Pen.Color = clBlack;
+      canvas->LineTo(px, py);
+      drawMarker(canvas, counter, px, py);
+    }
+    // 7.
+    engine::AdvancePhases(phases, engine::TOscillatorSteps{form->S1->Value(), form->S2->Value(), form->s3->Value(),
+                                                           form->S4->Value()});
+  }
+  const double nanoseconds = SecondsSince(start) * 1e9 / double(points);
+  // Let the marked changes reach the screen before anything else is measured.
+  bench::PumpUntil([] { return false; }, 0.1);
+  return nanoseconds;
+}
+
+// Counts every event Qt delivers while installed.
+class EventCounter : public QObject {
+ public:
+  EventCounter() { qApp->installEventFilter(this); }
+  ~EventCounter() override { qApp->removeEventFilter(this); }
+  long Count() const { return FCount; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    ++FCount;
+    return false;
+  }
+
+ private:
+  long FCount = 0;
+};
+
+// The main loop waiting with nothing to do, for `seconds`.
+void MeasureIdle(double seconds) {
+  QEventLoop loop;
+  QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+  EventCounter events;
+  const double startCpu = bench::CpuMilliseconds();
+  const auto start = Clock::now();
+  loop.exec();
+  std::printf("idle: %.2f s in the main loop, CPU %.1f ms, %ld events delivered\n", SecondsSince(start),
+              bench::CpuMilliseconds() - startCpu, events.Count());
+}
+
+// Rebuilds the drawing area `count` times, each time by one of the real
+// paths: a change of the client size (alternating between two heights, as a
+// window system's resizing does) or the layout handler itself at the same size.
+// Each layout pumps through its own rebuild, and the settle timer's rebuilds
+// come in between.
+void MeasureRebuilds(TMainForm* form, int count, bool resize) {
+  if (count <= 0) return;
+  const char* how = resize ? "resizes" : "FormResize at one size";
+  const auto start = Clock::now();
+  double afterFirst = 0;
+  double highest = 0;
+  std::string trace;
+  for (int i = 1; i <= count; ++i) {
+    if (resize)
+      form->SetClientSize(kClientWidth, i % 2 == 1 ? kClientHeight - 1 : kClientHeight);
+    else
+      form->FormResize(nullptr);
+    const double resident = bench::ResidentMiB();
+    if (i == 1) afterFirst = resident;
+    highest = std::max(highest, resident);
+    for (int mark : {1, 2, 3, 5, 10, 20, 50, 100, 250, 500, 750, 1000, 2000, 5000})
+      if (i == mark) trace += " " + std::to_string(i) + ":" + std::to_string(resident).substr(0, 5);
+  }
+  const double seconds = SecondsSince(start);
+  const double afterLast = bench::ResidentMiB();
+  bench::Require(bench::PumpUntil([&] { return bench::Settled(form); }, 20), "settled after the rebuilds");
+  std::printf("rebuilds by %s: %d in %.1f s (%.1f ms each); resident after the first %.1f MiB, after the last "
+              "%.1f MiB (%+.1f MiB), highest %.1f MiB, once settled %.1f MiB; peak resident %.1f MiB\n"
+              "  resident MiB after rebuild n:%s\n",
+              how, count, seconds, seconds * 1e3 / count, afterFirst, afterLast, afterLast - afterFirst, highest,
+              bench::ResidentMiB(), bench::PeakResidentMiB(), trace.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double runSeconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  const int rebuilds = argc > 2 ? std::atoi(argv[2]) : 1000;
+  bench::ChooseOffscreenWithoutDisplay();
+  TApplication application(argc, argv);
+
+  const auto start = Clock::now();
+  TMainForm* form = bench::CreateSettledMainForm(kClientWidth, kClientHeight);
+  std::printf("platform %s; client %d x %d, drawing area %d x %d, buffer %d x %d; ready after %.1f s\n",
+              bench::PlatformName().c_str(), form->ClientWidth(), form->ClientHeight(), form->pb->Width(),
+              form->pb->Height(), form->Buffer()->Width(), form->Buffer()->Height(), SecondsSince(start));
+  std::printf("memory at that size: resident %.1f MiB, peak resident %.1f MiB\n", bench::ResidentMiB(),
+              bench::PeakResidentMiB());
+
+  for (bool direct : {false, true}) MeasureRun(form, direct, runSeconds, 3);
+  for (bool direct : {false, true})
+    std::printf("%-8s pass without pumps: %.1f ns per point\n", ModeName(direct),
+                NanosecondsPerPointWithoutPumps(form, direct, 4'000'000));
+  std::printf("memory after the runs: resident %.1f MiB, peak resident %.1f MiB\n", bench::ResidentMiB(),
+              bench::PeakResidentMiB());
+
+  MeasureIdle(2.0);
+  MeasureRebuilds(form, rebuilds, false);
+  MeasureRebuilds(form, rebuilds, true);
+  MeasureIdle(2.0);
+  return 0;
+}

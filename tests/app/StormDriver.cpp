@@ -1,0 +1,357 @@
+#include "StormDriver.h"
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "app/MainForm.h"
+
+namespace storm {
+
+std::uint32_t SeedFromEnvironment(std::uint32_t fallback) {
+  const char* text = std::getenv("AG_STORM_SEED");
+  if (!text || !*text) return fallback;
+  return std::uint32_t(std::strtoul(text, nullptr, 10));
+}
+
+int SecondsFromEnvironment(int fallback) {
+  const char* text = std::getenv("AG_STORM_SECONDS");
+  if (!text || !*text) return fallback;
+  const long seconds = std::strtol(text, nullptr, 10);
+  return seconds > 0 ? int(seconds) : fallback;
+}
+
+std::ptrdiff_t StackBytesBelow(const void* base) {
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  return static_cast<const char*>(base) - here;
+}
+
+std::ptrdiff_t StackBudget() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::ptrdiff_t(4) << 20;
+  return std::ptrdiff_t(limit.rlim_cur / 2);
+}
+
+namespace {
+
+const QEvent::Type kCallEvent = QEvent::Type(QEvent::registerEventType());
+
+class CallEvent : public QEvent {
+ public:
+  explicit CallEvent(std::function<void()> action) : QEvent(kCallEvent), Action(std::move(action)) {}
+  std::function<void()> Action;
+};
+
+// Receives one posted call; a child of the call's context, so that the call
+// goes with the context when that is destroyed first.
+class CallReceiver : public QObject {
+ public:
+  explicit CallReceiver(QObject* context) : QObject(context) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != kCallEvent) return QObject::event(event);
+    const std::function<void()> action = std::move(static_cast<CallEvent*>(event)->Action);
+    action();
+    deleteLater();
+    return true;
+  }
+};
+
+}  // namespace
+
+void PostCall(QObject* context, std::function<void()> action) {
+  QCoreApplication::postEvent(new CallReceiver(context), new CallEvent(std::move(action)));
+}
+
+void PostMouse(QWidget* widget, int type, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers, int x, int y) {
+  const QPointF local(x, y);
+  const QPointF global = widget->mapToGlobal(local);
+  QCoreApplication::postEvent(widget,
+                              new QMouseEvent(QEvent::Type(type), local, global, button, buttons, modifiers));
+}
+
+void PostClickAt(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
+  PostMouse(widget, QEvent::MouseButtonPress, button, button, modifiers, x, y);
+  PostMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, modifiers, x, y);
+}
+
+void PostKeyTo(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* target = focus && focus->window() == window ? focus : window;
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+}
+
+void ResizeWindow(TMainForm* form, int width, int height) {
+  form->Widget()->showNormal();
+  form->Widget()->resize(width, height);
+}
+
+TStorm::TStorm(TMainForm* form, std::uint32_t seed, int periodMilliseconds, int eventsPerSecond, int maxBurst)
+    : FForm(form), FRandom(seed), FEventsPerSecond(std::max(1, eventsPerSecond)), FMaxBurst(std::max(1, maxBurst)) {
+  FTimer.setInterval(periodMilliseconds);
+  FTimer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+TStorm::~TStorm() { FTimer.stop(); }
+
+void TStorm::Start(int milliseconds) {
+  FStackBase = __builtin_frame_address(0);
+  FDuration = milliseconds;
+  FStarted = std::chrono::steady_clock::now();
+  FTimer.start();
+}
+
+void TStorm::Stop() {
+  if (!FTimer.isActive()) return;
+  FTimer.stop();
+  FStats.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStarted).count();
+}
+
+int TStorm::Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
+
+void TStorm::Sample() {
+  FStats.MaxRunDepth = std::max(FStats.MaxRunDepth, FForm->RunDepth());
+  FStats.MaxLayoutDepth = std::max(FStats.MaxLayoutDepth, FForm->LayoutDepth());
+  FStats.MaxTickCount = std::max(FStats.MaxTickCount, FForm->TickCount());
+  if (FStackBase) FStats.MaxStackBytes = std::max(FStats.MaxStackBytes, StackBytesBelow(FStackBase));
+}
+
+void TStorm::Tick() {
+  ++FStats.Ticks;
+  Sample();
+  const auto elapsed = std::chrono::steady_clock::now() - FStarted;
+  if (FDuration > 0 && elapsed >= std::chrono::milliseconds(FDuration)) {
+    Stop();
+    if (OnFinished) OnFinished();
+    return;
+  }
+  const long due = long(std::chrono::duration<double>(elapsed).count() * FEventsPerSecond) - FStats.Events;
+  const long events = std::clamp(due, 1L, long(FMaxBurst));
+  for (long event = 0; event < events; ++event) Fire();
+}
+
+// One random event. The weights favour what nests (play and preset clicks,
+// resizes) and what ends the nesting (stop, Esc, right clicks), so that the
+// storm keeps climbing and falling through the nesting bounds.
+void TStorm::Fire() {
+  TMainForm* form = FForm;
+  QWidget* window = form->Widget();
+  enum Kind {
+    kPlay, kStop, kPreset, kScheme, kToggle, kRadio, kSliderSet, kSliderDrag, kArrowKey, kOtherKey, kEscape,
+    kPbLeft, kPbRight, kPbOther, kResize, kMinimise, kRestore, kMaximise, kKinds
+  };
+  static constexpr int kWeights[kKinds] = {
+      // play stop preset scheme toggle radio sliderSet sliderDrag arrow key esc
+      10, 5, 10, 3, 4, 4, 6, 5, 5, 3, 2,
+      // pbLeft pbRight pbOther resize minimise restore maximise
+      5, 4, 3, 4, 1, 1, 1};
+  int total = 0;
+  for (int weight : kWeights) total += weight;
+  int pick = Uniform(0, total - 1);
+  int kind = 0;
+  while (pick >= kWeights[kind]) pick -= kWeights[kind++];
+
+  const std::vector<TRxSlider*> sliders{form->S1,  form->S2,  form->s3,  form->S4, form->sG1,
+                                        form->sG2, form->sG3, form->sG4, form->sFP};
+  switch (Kind(kind)) {
+    case kPlay:
+      Count("play click");
+      PostClickAt(form->play->Widget(), Qt::LeftButton, Qt::NoModifier, 3, 3);
+      break;
+    case kStop:
+      Count("stop click");
+      PostClickAt(form->SpeedButton50->Widget(), Qt::LeftButton, Qt::NoModifier, 3, 3);
+      break;
+    case kPreset: {
+      Count("preset click");
+      const int number = Uniform(1, 21);
+      TSpeedButton* button = number == 21 ? form->SpeedButton24 : form->PresetButtons[std::size_t(number - 1)];
+      PostClickAt(button->Widget(), Qt::LeftButton, Qt::NoModifier, 3, 3);
+      break;
+    }
+    case kScheme: {
+      Count("colour-scheme click");
+      TSpeedButton* schemes[] = {form->cg, form->cn, form->cb};
+      PostClickAt(schemes[Uniform(0, 2)]->Widget(), Qt::LeftButton, Qt::NoModifier, 3, 3);
+      break;
+    }
+    case kToggle: {
+      Count("toggle click (bnk, ff, sbPts)");
+      TSpeedButton* toggles[] = {form->bnk, form->ff, form->sbPts};
+      PostClickAt(toggles[Uniform(0, 2)]->Widget(), Qt::LeftButton, Qt::NoModifier, 3, 3);
+      break;
+    }
+    case kRadio: {
+      Count("formula radio click");
+      TRadioButton* radios[] = {form->r1, form->r2, form->r3, form->r4, form->r5};
+      TRadioButton* radio = radios[Uniform(0, 4)];
+      PostClickAt(radio->Widget(), Qt::LeftButton, Qt::NoModifier, 6, radio->Height() / 2);
+      break;
+    }
+    case kSliderSet: {
+      // As a drag of the handle would: the widget's value moves, and its
+      // change reaches the slider control.
+      Count("slider value (queued)");
+      TRxSlider* slider = sliders[std::size_t(Uniform(0, int(sliders.size()) - 1))];
+      const int value = Uniform(slider->MinValue() - 5, slider->MaxValue() + 5);
+      QTimer::singleShot(0, this, [slider, value] { static_cast<QSlider*>(slider->Widget())->setValue(value); });
+      break;
+    }
+    case kSliderDrag: {
+      Count("slider drag (posted mouse)");
+      TRxSlider* slider = sliders[std::size_t(Uniform(0, int(sliders.size()) - 1))];
+      QWidget* widget = slider->Widget();
+      const bool vertical = slider->Orientation() == TSliderOrientation::soVertical;
+      const int length = std::max(1, vertical ? widget->height() : widget->width());
+      const int across = (vertical ? widget->width() : widget->height()) / 2;
+      auto at = [&](int along, auto post) { vertical ? post(across, along) : post(along, across); };
+      at(Uniform(0, length - 1), [&](int x, int y) {
+        PostMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, x, y);
+      });
+      for (int step = Uniform(1, 4); step > 0; --step)
+        at(Uniform(-10, length + 10), [&](int x, int y) {
+          PostMouse(widget, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::NoModifier, x, y);
+        });
+      at(Uniform(0, length - 1), [&](int x, int y) {
+        PostMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, x, y);
+      });
+      break;
+    }
+    case kArrowKey: {
+      Count("arrow key");
+      const int keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+      PostKeyTo(window, keys[Uniform(0, 3)]);
+      break;
+    }
+    case kOtherKey: {
+      Count("Tab, paging and space keys");
+      const int keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_PageUp, Qt::Key_PageDown,
+                          Qt::Key_Home, Qt::Key_End,    Qt::Key_Space,  Qt::Key_Return};
+      const int key = keys[Uniform(0, 7)];
+      PostKeyTo(window, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      break;
+    }
+    case kEscape: {
+      Count("Esc key");
+      const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
+      PostKeyTo(window, Qt::Key_Escape, modifiers[Uniform(0, 2)]);
+      break;
+    }
+    case kPbLeft: {
+      Count("left click on pb");
+      QWidget* pb = form->pb->Widget();
+      PostClickAt(pb, Qt::LeftButton, Qt::NoModifier, Uniform(0, std::max(0, pb->width() - 1)),
+                  Uniform(0, std::max(0, pb->height() - 1)));
+      break;
+    }
+    case kPbRight: {
+      Count("right click on pb");
+      QWidget* pb = form->pb->Widget();
+      PostClickAt(pb, Qt::RightButton, Qt::NoModifier, Uniform(0, std::max(0, pb->width() - 1)),
+                  Uniform(0, std::max(0, pb->height() - 1)));
+      break;
+    }
+    case kPbOther: {
+      // Presses that do nothing: with a modifier, both buttons, double-clicks, the middle button.
+      Count("other press on pb");
+      QWidget* pb = form->pb->Widget();
+      switch (Uniform(0, 3)) {
+        case 0:
+          PostClickAt(pb, Uniform(0, 1) ? Qt::RightButton : Qt::LeftButton, Qt::ControlModifier, 5, 5);
+          break;
+        case 1:
+          PostMouse(pb, QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
+                    Qt::NoModifier, 5, 5);
+          PostMouse(pb, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, Qt::NoModifier, 5, 5);
+          break;
+        case 2: {
+          const Qt::MouseButton button = Uniform(0, 1) ? Qt::RightButton : Qt::LeftButton;
+          PostClickAt(pb, button, Qt::NoModifier, 5, 5);
+          PostMouse(pb, QEvent::MouseButtonDblClick, button, button, Qt::NoModifier, 5, 5);
+          PostMouse(pb, QEvent::MouseButtonRelease, button, Qt::NoButton, Qt::NoModifier, 5, 5);
+          break;
+        }
+        default:
+          PostClickAt(pb, Qt::MiddleButton, Qt::NoModifier, 5, 5);
+          break;
+      }
+      break;
+    }
+    case kResize: {
+      Count("resize");
+      int width = 0;
+      int height = 0;
+      switch (Uniform(0, 9)) {
+        case 0: width = 50; height = 40; break;
+        case 1: width = 4000; height = 3000; break;
+        case 2:
+        case 3: width = Uniform(50, 499); height = Uniform(40, 499); break;
+        case 4: width = Uniform(2000, 4000); height = Uniform(1500, 3000); break;
+        default: width = Uniform(500, 2000); height = Uniform(500, 1500); break;
+      }
+      QTimer::singleShot(0, this, [form, width, height] { ResizeWindow(form, width, height); });
+      break;
+    }
+    case kMinimise:
+      Count("minimise");
+      QTimer::singleShot(0, this, [window] { window->showMinimized(); });
+      break;
+    case kRestore:
+      Count("restore");
+      QTimer::singleShot(0, this, [window] { window->showNormal(); });
+      break;
+    case kMaximise:
+      Count("maximise");
+      QTimer::singleShot(0, this, [window] { window->showMaximized(); });
+      break;
+    case kKinds:
+      break;
+  }
+}
+
+std::string TStorm::Report() const {
+  std::ostringstream out;
+  out << FStats.Events << " events in " << FStats.Ticks << " ticks over " << FStats.Seconds << " s ("
+      << (FStats.Seconds > 0 ? double(FStats.Events) / FStats.Seconds : 0.0) << " per second)\n";
+  for (const auto& [action, count] : FStats.Actions) out << "  " << count << "  " << action << "\n";
+  out << "deepest nesting seen: runs " << FStats.MaxRunDepth << ", layouts " << FStats.MaxLayoutDepth
+      << "; stack " << FStats.MaxStackBytes / 1024 << " KiB; settle count at most " << FStats.MaxTickCount;
+  return out.str();
+}
+
+TWatchdog::TWatchdog(int seconds, std::string what) {
+  FThread = std::thread([this, seconds, what = std::move(what)] {
+    std::unique_lock<std::mutex> lock(FMutex);
+    if (!FDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return FDisarmed; })) {
+      std::fprintf(stderr, "watchdog: %s did not finish within %d s\n", what.c_str(), seconds);
+      std::fflush(stderr);
+      std::abort();
+    }
+  });
+}
+
+TWatchdog::~TWatchdog() {
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FDisarmed = true;
+  }
+  FDone.notify_one();
+  FThread.join();
+}
+
+}  // namespace storm

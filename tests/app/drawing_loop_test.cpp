@@ -1,0 +1,680 @@
+// What a run of the drawing loop draws, on the smallest drawing area.
+//
+// Each test plays a figure with the play button and follows the run from a
+// 0 ms timer, which fires in the run's pumps: it counts the passes, performs
+// the test's input when its pass has come, and stops the run. Hooks on the
+// controls note at which pass every setting changed. The run's two targets,
+// the drawing area and the buffer, are then compared pixel for pixel with the
+// loop worked out here from the engine's arithmetic and the canvas: the pass,
+// the frame refresh every 20,000 points, the two modes and the markers. Each
+// test also checks the marks a person would look for on its own.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HandlerHooks.h"
+#include "MainFormFixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+// The smallest window the layout allows gives a 184 x 424 drawing area.
+constexpr int kClientWidth = 500;
+constexpr int kClientHeight = 500;
+constexpr int kAreaWidth = kClientWidth - 316;
+constexpr int kAreaHeight = kClientHeight - 76;
+constexpr int kFramePoints = TMainForm::kFramePoints;
+
+// Z4 counts the passes: its step stays at 0.001 rad per point in every test,
+// and the figures here leave it out (G2 and G4 at 0 in formula 3).
+constexpr int kCounterStep = 1000;
+constexpr double kCounterRadians = kCounterStep / 1e6;
+
+struct TLoopSettings {
+  int Formula = 3;
+  std::array<int, 4> Gains{100, 0, 0, 0};
+  std::array<int, 4> Steps{10000, 0, 0, kCounterStep};  // S1, S2, s3, S4
+  bool Direct = false;   // ff down
+  bool Points = false;   // sbPts down
+  int MarkerSlider = 50;  // sFP
+  friend bool operator==(const TLoopSettings&, const TLoopSettings&) = default;
+};
+
+// X = sin(Z1), Y = 0: a horizontal stroke, out and back, 0.01 rad a point.
+TLoopSettings Stroke() { return TLoopSettings{}; }
+// X = sin(Z1), Y = cos(Z1): a circle of radius 1.4 * 184 / 6 = 43 pixels.
+TLoopSettings Circle() {
+  TLoopSettings settings;
+  settings.Gains = {100, 0, 100, 0};
+  return settings;
+}
+TLoopSettings WithMarkers(TLoopSettings settings, int markerSlider) {
+  settings.Points = true;
+  settings.MarkerSlider = markerSlider;
+  return settings;
+}
+TLoopSettings Direct(TLoopSettings settings) {
+  settings.Direct = true;
+  return settings;
+}
+
+TRadioButton* FormulaButton(const TMainForm& form, int formula) {
+  TRadioButton* buttons[] = {form.r1, form.r2, form.r3, form.r4, form.r5};
+  return buttons[formula - 1];
+}
+
+TLoopSettings ReadSettings(const TMainForm& form) {
+  return TLoopSettings{form.SelectedFormula(),
+                       {form.sG1->Value(), form.sG2->Value(), form.sG3->Value(), form.sG4->Value()},
+                       {form.S1->Value(), form.S2->Value(), form.s3->Value(), form.S4->Value()},
+                       form.ff->Down(),
+                       form.sbPts->Down(),
+                       form.sFP->Value()};
+}
+
+void ApplySettings(TMainForm& form, const TLoopSettings& settings) {
+  FormulaButton(form, settings.Formula)->SetChecked(true);
+  TRxSlider* gains[] = {form.sG1, form.sG2, form.sG3, form.sG4};
+  for (int i = 0; i < 4; ++i) gains[i]->SetValue(settings.Gains[std::size_t(i)]);
+  form.S1->SetValue(settings.Steps[0]);
+  form.S2->SetValue(settings.Steps[1]);
+  form.s3->SetValue(settings.Steps[2]);
+  form.S4->SetValue(settings.Steps[3]);
+  form.ff->SetDown(settings.Direct);
+  form.sbPts->SetDown(settings.Points);
+  form.sFP->SetValue(settings.MarkerSlider);
+}
+
+// A form after start-up, laid out at the smallest window and settled, so that
+// a run meets a freshly rebuilt drawing area: black with its border, and a new,
+// white buffer.
+std::unique_ptr<TMainForm> SettledSmallForm() {
+  auto form = CreateMainForm();
+  form->Widget()->showNormal();
+  PumpFor(50);
+  form->SetClientSize(kClientWidth, kClientHeight);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return !form->tmr->Enabled() && form->RunDepth() == 0 && form->pb->Width() == kAreaWidth; }, 15000));
+  EXPECT_EQ(form->pb->Height(), kAreaHeight);
+  return form;
+}
+
+void CopyTarget(const TCanvas& source, TBitmap& copy) {
+  const TSurface& from = source.Surface();
+  copy.SetWidth(from.Width());
+  copy.SetHeight(from.Height());
+  std::copy(from.Pixels(), from.Pixels() + std::size_t(from.Width()) * std::size_t(from.Height()),
+            copy.Surface().Pixels());
+  TCanvas* canvas = copy.Canvas();
+  canvas->Pen = source.Pen;
+  canvas->Brush = source.Brush;
+  canvas->MoveTo(source.PenPos().X, source.PenPos().Y);
+}
+
+// The loop as the program describes it, on copies of the two targets taken
+// before the run: a run counts from 19,999, so its first pass refreshes.
+class TReferenceLoop {
+ public:
+  explicit TReferenceLoop(TMainForm& form)
+      : Phases(form.Phase()), FWidth(form.pb->Width()), FHeight(form.pb->Height()),
+        FCentre{FWidth / 2, FHeight / 2} {
+    CopyTarget(*form.pb->Canvas(), Area);
+    CopyTarget(*form.Buffer()->Canvas(), Buffer);
+  }
+
+  TBitmap Area;
+  TBitmap Buffer;
+  engine::TPhases Phases;
+  std::vector<TPoint> Points;  // the point of each pass, the first pass at [0]
+
+  TPoint Centre() const { return FCentre; }
+  TPoint PointOfPass(int pass) const { return Points[std::size_t(pass - 1)]; }
+
+  TPoint PointAt(const engine::TPhases& phases, const TLoopSettings& settings) const {
+    const engine::TGains gains =
+        engine::GainsOf(settings.Gains[0], settings.Gains[1], settings.Gains[2], settings.Gains[3]);
+    const engine::TMixedPoint mixed = engine::Mix(settings.Formula, engine::OutputsOf(phases), gains);
+    const engine::TPixelOffset offset = engine::PixelOffsetOf(mixed, engine::ScaleOf(settings.Formula), FWidth);
+    return TPoint{FCentre.X + offset.dx, FCentre.Y + offset.dy};
+  }
+
+  void Pass(const TLoopSettings& settings) {
+    Buffer.Canvas()->Pen.Color = clLime;
+    const TPoint point = PointAt(Phases, settings);
+    if (++FCounter >= kFramePoints) {
+      Refresh(settings.Direct);
+      FCounter = 0;
+    }
+    TCanvas* target = settings.Direct ? Area.Canvas() : Buffer.Canvas();
+    if (FCounter == 0) target->MoveTo(point.X, point.Y);
+    if (settings.Direct)
+      target->Pen.Color = clBlue;
+    else if (FCounter > 100 && FCounter < 300)
+      target->Pen.Color = clBlack;
+    target->LineTo(point.X, point.Y);
+    if (settings.Points) {
+      target->Pen.Color = clYellow;
+      if (FCounter % (101 - settings.MarkerSlider) == 0)
+        target->Ellipse(point.X - 1, point.Y - 1, point.X + 1, point.Y + 1);
+    }
+    const auto& steps = settings.Steps;
+    engine::AdvancePhases(Phases, engine::TOscillatorSteps{steps[0], steps[1], steps[2], steps[3]});
+    Points.push_back(point);
+  }
+
+ private:
+  void Refresh(bool direct) {
+    if (direct) {
+      Area.Surface().Fill(clBlack);  // the colour of pnMain beneath the drawing area
+      return;
+    }
+    Area.Canvas()->CopyRect(Rect(17, 17, FWidth, FHeight), *Buffer.Canvas(), Rect(0, 0, FWidth, FHeight));
+    Buffer.Canvas()->Brush.Color = clBlack;
+    Buffer.Canvas()->FillRect(Rect(0, 0, FWidth, FHeight));
+  }
+
+  int FWidth;
+  int FHeight;
+  TPoint FCentre;
+  int FCounter = kFramePoints - 1;
+};
+
+// Plays a figure and follows the run, as described at the top of the file.
+class TScriptedRun {
+ public:
+  explicit TScriptedRun(TMainForm& form) : FForm(form) {
+    auto note = [this] { NoteSettings(); };
+    for (TSpeedButton* button : {form.ff, form.bnk, form.sbPts}) FHooks.emplace_back(button->OnClick, nullptr, note);
+    for (TRadioButton* radio : {form.r1, form.r2, form.r3, form.r4, form.r5})
+      FHooks.emplace_back(radio->OnClick, nullptr, note);
+    for (TRxSlider* slider : {form.S1, form.S2, form.s3, form.S4, form.sG1, form.sG2, form.sG3, form.sG4, form.sFP})
+      FHooks.emplace_back(slider->OnChange, nullptr, note);
+    FPump.setInterval(0);
+    QObject::connect(&FPump, &QTimer::timeout, [this] { OnPump(); });
+  }
+
+  // `action` runs in the first pump that finds `passes` points drawn.
+  void At(int passes, std::function<void()> action) { FActions.push_back({passes, std::move(action), false}); }
+
+  // Plays and pumps until the run has ended; the stop is requested once
+  // `passes` points are drawn, so the run draws that many or one more.
+  void PlayUntil(int passes) {
+    FStopAt = passes;
+    FCounterStart = FForm.Phase()[3];
+    FInitial = ReadSettings(FForm);
+    FClock.start();
+    FPump.start();
+    PostClick(FForm.play);
+    const bool ended = PumpUntil([this] { return FStarted && FForm.RunDepth() == 0; }, 120000);
+    FPump.stop();
+    ASSERT_TRUE(ended) << "the run did not end";
+    ASSERT_FALSE(FTimedOut) << "the run was stopped by the test's time limit";
+    for (const auto& action : FActions) ASSERT_TRUE(action.Done) << "the action at pass " << action.Passes;
+  }
+
+  int PassesDone() const { return int(std::lround((FForm.Phase()[3] - FCounterStart) / kCounterRadians)); }
+
+  // A change seen after `d` passes applies from pass d + 1 on.
+  const TLoopSettings& SettingsOfPass(int pass) const {
+    const TLoopSettings* settings = &FInitial;
+    for (const auto& [passesDone, changed] : Changes)
+      if (passesDone < pass) settings = &changed;
+    return *settings;
+  }
+
+  // Replays the run on `reference`, pass for pass with the settings of each.
+  void Replay(TReferenceLoop& reference) const {
+    for (int pass = 1; pass <= PassesDone(); ++pass) reference.Pass(SettingsOfPass(pass));
+  }
+
+  // Every change of a setting during the run, with the passes drawn before it.
+  std::vector<std::pair<int, TLoopSettings>> Changes;
+
+ private:
+  struct TAction {
+    int Passes;
+    std::function<void()> Action;
+    bool Done;
+  };
+
+  void NoteSettings() {
+    if (FForm.RunDepth() == 0) return;
+    const TLoopSettings now = ReadSettings(FForm);
+    const TLoopSettings& last = Changes.empty() ? FInitial : Changes.back().second;
+    if (!(now == last)) Changes.emplace_back(PassesDone(), now);
+  }
+
+  void OnPump() {
+    if (FForm.RunDepth() == 0) return;
+    FStarted = true;
+    const int passes = PassesDone();
+    for (auto& action : FActions) {
+      if (action.Done || passes < action.Passes) continue;
+      action.Done = true;
+      action.Action();
+    }
+    if (passes >= FStopAt) FForm.SpeedButton50Click(nullptr);
+    if (FClock.elapsed() > 60000) {
+      FTimedOut = true;
+      FForm.SpeedButton50Click(nullptr);
+    }
+  }
+
+  TMainForm& FForm;
+  std::deque<THook<TNotifyEvent>> FHooks;
+  std::vector<TAction> FActions;
+  QTimer FPump;
+  QElapsedTimer FClock;
+  TLoopSettings FInitial;
+  double FCounterStart = 0.0;
+  int FStopAt = 0;
+  bool FStarted = false;
+  bool FTimedOut = false;
+};
+
+std::string Hex(TColor color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", unsigned(color));
+  return text;
+}
+
+void ExpectSameTarget(const TCanvas& actual, const TCanvas& expected, const char* what) {
+  const TSurface& a = actual.Surface();
+  const TSurface& e = expected.Surface();
+  ASSERT_EQ(a.Width(), e.Width()) << what;
+  ASSERT_EQ(a.Height(), e.Height()) << what;
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.PixelColor(x, y) != e.PixelColor(x, y) && differing++ == 0)
+        first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + Hex(a.PixelColor(x, y)) +
+                " instead of " + Hex(e.PixelColor(x, y));
+  EXPECT_EQ(differing, 0) << what << ": " << first;
+  EXPECT_EQ(actual.PenPos(), expected.PenPos()) << what << ": pen position";
+  EXPECT_EQ(Hex(actual.Pen.Color), Hex(expected.Pen.Color)) << what << ": pen colour";
+}
+
+// Both targets of the run against the reference, replayed from the script.
+void ExpectDrawnAsDescribed(TMainForm& form, const TScriptedRun& run, TReferenceLoop& reference) {
+  run.Replay(reference);
+  EXPECT_EQ(reference.Phases, form.Phase()) << "the replay did not advance the phases as the run did";
+  ExpectSameTarget(*form.pb->Canvas(), *reference.Area.Canvas(), "drawing area");
+  ExpectSameTarget(*form.Buffer()->Canvas(), *reference.Buffer.Canvas(), "buffer");
+}
+
+bool ColorNear(const TCanvas& canvas, TPoint at, TColor color, int radius) {
+  for (int y = at.Y - radius; y <= at.Y + radius; ++y)
+    for (int x = at.X - radius; x <= at.X + radius; ++x)
+      if (canvas.Pixel(x, y) == color) return true;
+  return false;
+}
+
+int CountColor(const TCanvas& canvas, TColor color) {
+  int count = 0;
+  for (int y = 0; y < canvas.Surface().Height(); ++y)
+    for (int x = 0; x < canvas.Surface().Width(); ++x) count += canvas.Pixel(x, y) == color;
+  return count;
+}
+
+// Every pixel of `color` lies within `radius` of one of `points`.
+bool AllColorNear(const TCanvas& canvas, TColor color, const std::vector<TPoint>& points, int radius) {
+  for (int y = 0; y < canvas.Surface().Height(); ++y)
+    for (int x = 0; x < canvas.Surface().Width(); ++x) {
+      if (canvas.Pixel(x, y) != color) continue;
+      bool near = false;
+      for (const TPoint& point : points) near = near || (std::abs(point.X - x) <= radius && std::abs(point.Y - y) <= radius);
+      if (!near) return false;
+    }
+  return true;
+}
+
+// The points numbered 0, n, 2n, ... of the first frame (pass = number + 1).
+std::vector<TPoint> MarkedPoints(const TReferenceLoop& reference, int spacing, int passes) {
+  std::vector<TPoint> points;
+  for (int number = 0; number < passes; number += spacing) points.push_back(reference.PointOfPass(number + 1));
+  return points;
+}
+
+TPoint Midpoint(TPoint a, TPoint b) { return TPoint{(a.X + b.X) / 2, (a.Y + b.Y) / 2}; }
+
+// ---------------------------------------------------------------------------
+// Buffered mode, first frame.
+
+struct TFirstFrameCase {
+  const char* Name;
+  TLoopSettings Settings;
+  engine::TPhases Phases;
+  int Passes;
+  void (*Check)(const TMainForm& form, const TReferenceLoop& reference, int passes);
+};
+void PrintTo(const TFirstFrameCase& row, std::ostream* out) { *out << row.Name; }
+
+void StrokeRetracedInBlack(const TMainForm& form, const TReferenceLoop& reference, int passes) {
+  // Points 1..100 run out to x = sin(1.00) * 43 = 36 in lime; 101..249 go on
+  // to 43 and back to sin(2.49) * 43 = 26, in black over the lime.
+  ASSERT_GE(passes, 250);
+  ASSERT_LT(passes, 300);
+  const TCanvas& buffer = *form.Buffer()->Canvas();
+  const TPoint centre = reference.Centre();
+  EXPECT_EQ(Hex(buffer.Pixel(centre.X + 10, centre.Y)), Hex(clLime));
+  EXPECT_EQ(Hex(buffer.Pixel(centre.X + 33, centre.Y)), Hex(clBlack));
+  EXPECT_EQ(Hex(buffer.Pixel(centre.X + 40, centre.Y)), Hex(clBlack));
+  EXPECT_EQ(Hex(buffer.Pixel(centre.X + 10, centre.Y - 1)), Hex(clBlack));
+  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(170), clLime, 2));
+  EXPECT_EQ(Hex(buffer.Pen.Color), Hex(clBlack)) << "the last line was one of the hidden stretch";
+}
+
+void LimeAgainAfterTheHiddenStretch(const TMainForm& form, const TReferenceLoop& reference, int) {
+  const TCanvas& buffer = *form.Buffer()->Canvas();
+  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(51), clLime, 1));
+  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(201), clLime, 2)) << "point 200 is in the hidden stretch";
+  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(351), clLime, 1));
+  EXPECT_EQ(CountColor(buffer, clYellow), 0);
+  EXPECT_EQ(Hex(buffer.Pen.Color), Hex(clLime));
+}
+
+void MarkersEvery51(const TMainForm& form, const TReferenceLoop& reference, int passes) {
+  const TCanvas& buffer = *form.Buffer()->Canvas();
+  const std::vector<TPoint> marked = MarkedPoints(reference, 51, passes);
+  ASSERT_GE(marked.size(), 7u);
+  for (const TPoint& point : marked) EXPECT_TRUE(ColorNear(buffer, point, clYellow, 1));
+  EXPECT_TRUE(AllColorNear(buffer, clYellow, marked, 2)) << "a marker away from the points 0, 51, 102, ...";
+  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(26), clYellow, 3));
+  EXPECT_EQ(Hex(buffer.Pen.Color), Hex(clYellow)) << "the marker pen stays until the next pass";
+}
+
+void MarkerOnEveryPoint(const TMainForm& form, const TReferenceLoop& reference, int passes) {
+  const TCanvas& buffer = *form.Buffer()->Canvas();
+  for (int pass = 1; pass <= passes; pass += 7) EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(pass), clYellow, 1));
+  EXPECT_EQ(Hex(buffer.Pen.Color), Hex(clYellow));
+}
+
+void MarkersEvery100(const TMainForm& form, const TReferenceLoop& reference, int passes) {
+  const TCanvas& buffer = *form.Buffer()->Canvas();
+  const std::vector<TPoint> marked = MarkedPoints(reference, 100, passes);
+  ASSERT_EQ(marked.size(), 4u);
+  for (const TPoint& point : marked) EXPECT_TRUE(ColorNear(buffer, point, clYellow, 1));
+  EXPECT_TRUE(AllColorNear(buffer, clYellow, marked, 2));
+}
+
+void AnyFigure(const TMainForm& form, const TReferenceLoop&, int) {
+  EXPECT_GT(CountColor(*form.Buffer()->Canvas(), clLime), 20);
+}
+
+class BufferedFirstFrame : public ::testing::TestWithParam<TFirstFrameCase> {};
+
+TEST_P(BufferedFirstFrame, DrawsIntoTheBufferAndShowsTheNewBufferInset) {
+  const TFirstFrameCase& row = GetParam();
+  auto form = SettledSmallForm();
+  ApplySettings(*form, row.Settings);
+  form->SetPhase(row.Phases);
+  TReferenceLoop reference(*form);
+  TScriptedRun run(*form);
+  ASSERT_NO_FATAL_FAILURE(run.PlayUntil(row.Passes));
+  ASSERT_TRUE(run.Changes.empty());
+  ExpectDrawnAsDescribed(*form, run, reference);
+
+  // The run opened with a refresh: the new, white buffer shown 17 pixels in,
+  // the border outside it untouched, then the buffer wiped black.
+  const TCanvas& area = *form->pb->Canvas();
+  EXPECT_EQ(Hex(area.Pixel(0, 0)), Hex(RGB(80, 0, 0)));
+  EXPECT_EQ(Hex(area.Pixel(14, 30)), Hex(RGB(192, 0, 0)));
+  EXPECT_EQ(Hex(area.Pixel(16, 16)), Hex(clBlack));
+  EXPECT_EQ(Hex(area.Pixel(17, 17)), Hex(clWhite));
+  EXPECT_EQ(Hex(area.Pixel(kAreaWidth / 2, kAreaHeight / 2)), Hex(clWhite));
+  EXPECT_EQ(Hex(area.Pixel(kAreaWidth - 1, kAreaHeight - 1)), Hex(clBlack)) << "beyond the buffer's own size";
+  EXPECT_EQ(CountColor(*form->Buffer()->Canvas(), clWhite), 0);
+  row.Check(*form, reference, run.PassesDone());
+}
+
+const TFirstFrameCase kFirstFrameCases[] = {
+    {"StrokeRetracedInBlack", Stroke(), {0, 0, 0, 0}, 250, StrokeRetracedInBlack},
+    {"LimeAgainAfterTheHiddenStretch", Circle(), {0, 0, 0, 0}, 400, LimeAgainAfterTheHiddenStretch},
+    {"MarkersEvery51", WithMarkers(Circle(), 50), {0.5, 0, 0, 0}, 400, MarkersEvery51},
+    {"MarkerOnEveryPoint", WithMarkers(Circle(), 100), {0, 0, 0, 0}, 300, MarkerOnEveryPoint},
+    {"MarkersEvery100", WithMarkers(Stroke(), 1), {0, 0, 0, 0}, 350, MarkersEvery100},
+    {"Formula5", TLoopSettings{5, {100, 100, 100, 100}, {4000, 300, 500, kCounterStep}, false, false, 50},
+     {0.3, 1.1, 0.7, 2.0}, 600, AnyFigure},
+    {"Formula1", TLoopSettings{1, {80, 60, 100, 100}, {2500, 900, 40, kCounterStep}, false, false, 50},
+     {1.3, 0.2, 0.9, 0.4}, 600, AnyFigure},
+};
+
+INSTANTIATE_TEST_SUITE_P(Figures, BufferedFirstFrame, ::testing::ValuesIn(kFirstFrameCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// The second frame.
+
+// The point opposite the middle of the arc that the circle's second frame
+// draws, for checking that nothing of the first frame is left.
+TPoint OppositeOfSecondFrame(const TReferenceLoop& reference, const TLoopSettings& settings, int passes) {
+  engine::TPhases phases{};
+  phases[0] = (kFramePoints + (passes - kFramePoints) / 2) * 0.01 + 3.14159;
+  return reference.PointAt(phases, settings);
+}
+
+TEST(BufferedSecondFrame, ShowsTheFirstFrameInsetAndStartsAgainOnBlack) {
+  auto form = SettledSmallForm();
+  const TLoopSettings settings = WithMarkers(Circle(), 50);
+  ApplySettings(*form, settings);
+  form->SetPhase({0, 0, 0, 0});
+  TReferenceLoop reference(*form);
+  TScriptedRun run(*form);
+  const int passes = kFramePoints + 150;
+  ASSERT_NO_FATAL_FAILURE(run.PlayUntil(passes));
+  ExpectDrawnAsDescribed(*form, run, reference);
+
+  // The second refresh replaced the white of the first with the first frame.
+  const TCanvas& area = *form->pb->Canvas();
+  EXPECT_EQ(CountColor(area, clWhite), 0);
+  EXPECT_GT(CountColor(area, clLime), 100);
+  EXPECT_EQ(Hex(area.Pixel(0, 0)), Hex(RGB(80, 0, 0)));
+  EXPECT_EQ(Hex(area.Pixel(14, 14)), Hex(RGB(192, 0, 0)));
+  // The first frame's circle, 43 pixels round the centre, appears shrunk by
+  // 17 / 184 in width and 17 / 424 in height and moved by 17 pixels.
+  const TPoint centre = reference.Centre();
+  const int left = 17 + (centre.X - 43) * (kAreaWidth - 17) / kAreaWidth;
+  EXPECT_TRUE(ColorNear(area, TPoint{left, 17 + centre.Y * (kAreaHeight - 17) / kAreaHeight}, clLime, 2));
+  EXPECT_FALSE(ColorNear(area, TPoint{centre.X - 43, centre.Y}, clLime, 1)) << "not at its place on the buffer";
+
+  // The buffer holds the second frame's first points only.
+  const TCanvas& buffer = *form->Buffer()->Canvas();
+  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(kFramePoints + 51), clLime, 1));
+  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(kFramePoints + 1), clYellow, 1)) << "a frame opens with a marker";
+  EXPECT_FALSE(ColorNear(buffer, OppositeOfSecondFrame(reference, settings, run.PassesDone()), clLime, 3));
+}
+
+// ---------------------------------------------------------------------------
+// Direct mode.
+
+struct TDirectCase {
+  const char* Name;
+  TLoopSettings Settings;
+  int Passes;
+};
+void PrintTo(const TDirectCase& row, std::ostream* out) { *out << row.Name; }
+
+class DirectMode : public ::testing::TestWithParam<TDirectCase> {};
+
+TEST_P(DirectMode, DrawsBlueOnTheAreaWipedAtEveryFrame) {
+  const TDirectCase& row = GetParam();
+  auto form = SettledSmallForm();
+  ApplySettings(*form, row.Settings);
+  form->SetPhase({0, 0, 0, 0});
+  const TBitmap* buffer = form->Buffer();
+  TReferenceLoop reference(*form);
+  TScriptedRun run(*form);
+  ASSERT_NO_FATAL_FAILURE(run.PlayUntil(row.Passes));
+  const int passes = run.PassesDone();
+  ExpectDrawnAsDescribed(*form, run, reference);
+
+  const TCanvas& area = *form->pb->Canvas();
+  EXPECT_EQ(Hex(area.Pixel(0, 0)), Hex(clBlack)) << "the refresh wipes the border too";
+  EXPECT_EQ(Hex(area.Pixel(14, 30)), Hex(clBlack));
+  EXPECT_EQ(CountColor(area, clWhite), 0);
+  EXPECT_EQ(CountColor(area, clLime), 0);
+  EXPECT_TRUE(ColorNear(area, reference.PointOfPass(passes - 40), clBlue, 1));
+  EXPECT_EQ(Hex(area.Pen.Color), Hex(row.Settings.Points ? clYellow : clBlue));
+  if (passes > kFramePoints) {
+    EXPECT_FALSE(ColorNear(area, OppositeOfSecondFrame(reference, row.Settings, passes), clBlue, 3))
+        << "the first frame was wiped";
+  }
+  // The buffer is neither drawn into nor shown: still the new, white one.
+  EXPECT_EQ(form->Buffer(), buffer);
+  EXPECT_EQ(CountColor(*form->Buffer()->Canvas(), clWhite), buffer->Width() * buffer->Height());
+}
+
+const TDirectCase kDirectCases[] = {
+    {"FirstFrameWithMarkers", Direct(WithMarkers(Circle(), 75)), 400},
+    {"SecondFrame", Direct(Circle()), kFramePoints + 150},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, DirectMode, ::testing::ValuesIn(kDirectCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// Changes during a run.
+
+TEST(FlickerSwitch, KeepsTheCounterAndEachTargetsPen) {
+  auto form = SettledSmallForm();
+  ApplySettings(*form, Direct(Circle()));
+  form->SetPhase({0, 0, 0, 0});
+  const TPoint bufferPen = form->Buffer()->Canvas()->PenPos();
+  TReferenceLoop reference(*form);
+  TScriptedRun run(*form);
+  run.At(60, [&] { PostClick(form->ff); });
+  run.At(200, [&] { PostClick(form->ff); });
+  ASSERT_NO_FATAL_FAILURE(run.PlayUntil(260));
+  ASSERT_EQ(run.Changes.size(), 2u);
+  ASSERT_FALSE(run.Changes[0].second.Direct);
+  ASSERT_TRUE(run.Changes[1].second.Direct);
+  const int toBuffer = run.Changes[0].first;  // passes drawn directly before the switch
+  const int toArea = run.Changes[1].first;
+  ExpectDrawnAsDescribed(*form, run, reference);
+
+  const TCanvas& area = *form->pb->Canvas();
+  const TCanvas& buffer = *form->Buffer()->Canvas();
+  // No new frame at either switch: the first direct stretch is still on the
+  // area, and the buffer, never refreshed, is still white round the figure.
+  EXPECT_TRUE(ColorNear(area, reference.PointOfPass(toBuffer / 2), clBlue, 1));
+  EXPECT_GT(CountColor(buffer, clWhite), buffer.Surface().Width() * buffer.Surface().Height() * 9 / 10);
+  // The buffer's first line starts where its pen stood before the run.
+  EXPECT_EQ(Hex(buffer.Pixel(bufferPen.X, bufferPen.Y)), Hex(clLime));
+  EXPECT_TRUE(ColorNear(buffer, Midpoint(bufferPen, reference.PointOfPass(toBuffer + 1)), clLime, 1));
+  // The counter ran on: points 61..100 of the frame are lime, 101 on black.
+  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(91), clLime, 1));
+  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(161), clLime, 2));
+  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(161), clBlack, 0));
+  // Back on the area, the first line starts at the last point drawn there.
+  const TPoint chordMiddle = Midpoint(reference.PointOfPass(toBuffer), reference.PointOfPass(toArea + 1));
+  EXPECT_TRUE(ColorNear(area, chordMiddle, clBlue, 1));
+  EXPECT_FALSE(ColorNear(area, reference.PointOfPass((toBuffer + toArea) / 2), clBlue, 2));
+}
+
+struct TChangeCase {
+  const char* Name;
+  std::function<void(TMainForm&)> Change;  // input posted or queued from the run's pump
+  bool Jumps;                              // whether the figure jumps at once
+};
+void PrintTo(const TChangeCase& row, std::ostream* out) { *out << row.Name; }
+
+class ChangeDuringRun : public ::testing::TestWithParam<TChangeCase> {};
+
+TEST_P(ChangeDuringRun, ShowsFromTheNextPointInTheSameFrame) {
+  const TChangeCase& row = GetParam();
+  auto form = SettledSmallForm();
+  ApplySettings(*form, Circle());
+  form->SetPhase({0, 0, 0, 0});
+  TReferenceLoop reference(*form);
+  TScriptedRun run(*form);
+  run.At(320, [&] { row.Change(*form); });
+  ASSERT_NO_FATAL_FAILURE(run.PlayUntil(420));
+  ASSERT_EQ(run.Changes.size(), 1u);
+  const int before = run.Changes[0].first;
+  ExpectDrawnAsDescribed(*form, run, reference);
+
+  // The old figure and the new one in the same frame, joined by a line.
+  const TCanvas& buffer = *form->Buffer()->Canvas();
+  const TPoint last = reference.PointOfPass(before);
+  const TPoint next = reference.PointOfPass(before + 1);
+  EXPECT_EQ(Hex(buffer.Pixel(next.X, next.Y)), Hex(clLime));
+  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(before - 10), clLime, 1));
+  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(before + 50), clLime, 1));
+  if (row.Jumps) {
+    EXPECT_GT(std::abs(next.X - last.X) + std::abs(next.Y - last.Y), 6);
+    EXPECT_TRUE(ColorNear(buffer, Midpoint(last, next), clLime, 1));
+  }
+}
+
+const TChangeCase kChangeCases[] = {
+    {"Formula", [](TMainForm& form) { PostClick(form.r4, Qt::LeftButton, Qt::NoModifier, 6, 8); }, true},
+    {"Gain", [](TMainForm& form) { Queue([&form] { form.sG3->SetValue(30); }); }, true},
+    {"Step", [](TMainForm& form) { Queue([&form] { form.S1->SetValue(2000); }); }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, ChangeDuringRun, ::testing::ValuesIn(kChangeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(BankToggle, ReleasesFlickerAndGoesOnBufferedWithoutANewFrame) {
+  auto form = SettledSmallForm();
+  ApplySettings(*form, Direct(Circle()));
+  form->SetPhase({0, 0, 0, 0});
+  TReferenceLoop reference(*form);
+  TScriptedRun run(*form);
+  run.At(320, [&] { PostClick(form->bnk); });
+  ASSERT_NO_FATAL_FAILURE(run.PlayUntil(420));
+  EXPECT_TRUE(form->bnk->Down());
+  EXPECT_FALSE(form->ff->Down());
+  ASSERT_EQ(run.Changes.size(), 1u);
+  ASSERT_FALSE(run.Changes[0].second.Direct);
+  const int before = run.Changes[0].first;
+  ExpectDrawnAsDescribed(*form, run, reference);
+
+  // The direct trace stays; no refresh showed the (white) buffer on the area.
+  const TCanvas& area = *form->pb->Canvas();
+  EXPECT_TRUE(ColorNear(area, reference.PointOfPass(before / 2), clBlue, 1));
+  EXPECT_EQ(CountColor(area, clWhite), 0);
+  EXPECT_FALSE(ColorNear(area, reference.PointOfPass(before + 50), clBlue, 2));
+  // The rest of the figure went into the buffer, in the frame's colours.
+  const TCanvas& buffer = *form->Buffer()->Canvas();
+  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(before + 50), clLime, 1));
+  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(before / 2), clLime, 2));
+}
+
+// ---------------------------------------------------------------------------
+// The marker spacing readout.
+
+TEST(FramePointsReadout, ShowsTheSpacingFromTheStartAndFollowsTheSlider) {
+  auto form = CreateMainForm(false);
+  EXPECT_EQ(form->lFP->Caption(), "Frame Points = 51") << "not the stale form text";
+  struct TRow {
+    const char* Name;
+    int Slider;
+    const char* Caption;
+  };
+  const TRow rows[] = {
+      {"every point", 100, "Frame Points = 1"},
+      {"every hundredth", 1, "Frame Points = 100"},
+      {"start value again", 50, "Frame Points = 51"},
+      {"below the range", -5, "Frame Points = 100"},
+  };
+  for (const TRow& row : rows) {
+    form->sFP->SetValue(row.Slider);
+    EXPECT_EQ(form->lFP->Caption(), row.Caption) << row.Name;
+  }
+}
+
+}  // namespace

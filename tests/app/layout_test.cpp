@@ -1,0 +1,588 @@
+// The main window's layout: the docked panels and the drawing area at
+// several sizes, the minimum size, the panel colours and their schemes, the
+// frame border, the static controls, and layouts nested under many resizes.
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "MainFormFixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr TColor kStartUpColor = 0xFFDD40;  // red 64, green 221, blue 255
+
+std::vector<std::pair<const char*, TControl*>> ColouredPanels(TMainForm* form) {
+  return {{"pnMidBottom", form->pnMidBottom}, {"pnBottom", form->pnBottom}, {"pnRight", form->pnRight},
+          {"pnLeft", form->pnLeft},           {"PnTop", form->PnTop},       {"Xl", form->Xl},
+          {"Yl", form->Yl}};
+}
+
+void ExpectPanelColour(TMainForm* form, TColor colour) {
+  for (const auto& [name, panel] : ColouredPanels(form)) EXPECT_EQ(panel->Color(), colour) << name;
+  EXPECT_EQ(form->pnMain->Color(), clBlack);
+  EXPECT_EQ(form->Color(), clBlack);
+}
+
+void ExpectBounds(const TControl* control, int left, int top, int width, int height, const char* name) {
+  EXPECT_EQ(control->Left(), left) << name;
+  EXPECT_EQ(control->Top(), top) << name;
+  EXPECT_EQ(control->Width(), width) << name;
+  EXPECT_EQ(control->Height(), height) << name;
+}
+
+// Records every resize the window delivers, with the nesting it arrives at,
+// while the layout itself still runs.
+class ResizeRecorder {
+ public:
+  struct Entry {
+    int clientWidth;
+    int clientHeight;
+    int layoutDepth;
+    int bufferWidth;
+    int bufferHeight;
+    friend bool operator==(const Entry&, const Entry&) = default;
+  };
+
+  explicit ResizeRecorder(TMainForm* form) : FForm(form), FBound(form->OnResize) {
+    form->OnResize = [this](TObject* sender) {
+      FEntries.push_back({FForm->ClientWidth(), FForm->ClientHeight(), FForm->LayoutDepth(),
+                          FForm->Buffer() ? FForm->Buffer()->Width() : 0,
+                          FForm->Buffer() ? FForm->Buffer()->Height() : 0});
+      FBound(sender);
+    };
+  }
+  ~ResizeRecorder() { FForm->OnResize = FBound; }
+
+  const std::vector<Entry>& Entries() const { return FEntries; }
+
+ private:
+  TMainForm* FForm;
+  TNotifyEvent FBound;
+  std::vector<Entry> FEntries;
+};
+
+// ---------------------------------------------------------------- geometry
+
+struct GeometryRow {
+  const char* name;
+  int clientWidth, clientHeight;
+  int pbWidth, pbHeight;
+  int centerX;
+  int captionLeft;
+  int bufferWidth, bufferHeight;
+};
+
+const GeometryRow kGeometry[] = {
+    // name                       client       drawing area  centre  Xl/Yl  buffer
+    {"drawing area 700 x 500",    1016, 576,    700, 500,     350,   498,   681, 481},
+    {"one pixel wider",           1017, 576,    701, 500,     350,   498,   682, 481},
+    {"the minimum size",           500, 500,    184, 424,      92,   240,   165, 405},
+    {"wide and short",            1600, 520,   1284, 444,     642,   790,  1265, 425},
+    {"narrow and tall",            640, 1000,   324, 924,     162,   310,   305, 905},
+};
+
+void ExpectGeometry(TMainForm* form, const GeometryRow& row) {
+  const int cw = row.clientWidth;
+  const int ch = row.clientHeight;
+  EXPECT_EQ(form->ClientWidth(), cw);
+  EXPECT_EQ(form->ClientHeight(), ch);
+  ExpectBounds(form->pnMain, 0, 0, cw, ch, "pnMain");
+  // Inside pnMain's one-pixel bevel: top and bottom span the width, left and
+  // right lie between them, the drawing area takes the rest.
+  ExpectBounds(form->PnTop, 1, 1, cw - 2, 32, "PnTop");
+  ExpectBounds(form->pnBottom, 1, ch - 43, cw - 2, 42, "pnBottom");
+  ExpectBounds(form->pnLeft, 1, 33, 241, ch - 76, "pnLeft");
+  ExpectBounds(form->pnRight, cw - 74, 33, 73, ch - 76, "pnRight");
+  ExpectBounds(form->pb, 242, 33, row.pbWidth, row.pbHeight, "pb");
+  EXPECT_EQ(form->CenterX(), row.centerX);
+  ExpectBounds(form->Xl, row.captionLeft, 2, 185, 14, "Xl");
+  ExpectBounds(form->Yl, row.captionLeft, 17, 185, 14, "Yl");
+  ASSERT_NE(form->Buffer(), nullptr);
+  EXPECT_EQ(form->Buffer()->Width(), row.bufferWidth);
+  EXPECT_EQ(form->Buffer()->Height(), row.bufferHeight);
+}
+
+TEST(Layout, DockedGeometryAtEachClientSize) {
+  auto form = CreateMainForm();
+  for (const GeometryRow& row : kGeometry) {
+    SCOPED_TRACE(row.name);
+    form->SetClientSize(row.clientWidth, row.clientHeight);  // lays out before it returns
+    ExpectGeometry(form.get(), row);
+  }
+}
+
+TEST(Layout, ResizesFromTheWindowSystemLayOutTheSame) {
+  auto form = CreateMainForm();
+  for (const GeometryRow& row : kGeometry) {
+    SCOPED_TRACE(row.name);
+    ResizeClient(form.get(), row.clientWidth, row.clientHeight);
+    ASSERT_TRUE(PumpUntil([&] {
+      return form->ClientWidth() == row.clientWidth && form->ClientHeight() == row.clientHeight &&
+             form->LayoutDepth() == 0;
+    }));
+    ExpectGeometry(form.get(), row);
+  }
+}
+
+TEST(Layout, WindowIsKeptAtLeast500By500WidthFirst) {
+  struct Case {
+    const char* name;
+    void (*resize)(TMainForm*);
+    // Outer sizes (frame included) and nesting of the resizes, in order.
+    std::vector<std::array<int, 3>> resizes;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"300 x 700", [](TMainForm* f) { f->SetWidth(300); }, {{300, 700, 0}, {500, 700, 1}}, 500, 700},
+      {"800 x 300", [](TMainForm* f) { f->SetHeight(300); }, {{800, 300, 0}, {800, 500, 1}}, 800, 500},
+      {"300 x 300", [](TMainForm* f) { f->SetBounds(f->Left(), f->Top(), 300, 300); },
+       {{300, 300, 0}, {500, 300, 1}, {500, 500, 2}}, 500, 500},
+      {"the smallest client area", [](TMainForm* f) { f->SetClientSize(1, 1); },
+       {{-1, -1, 0}, {500, -1, 1}, {500, 500, 2}}, 500, 500},
+  };
+  auto form = CreateMainForm();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->SetBounds(form->Left(), form->Top(), 800, 700);
+    ASSERT_EQ(form->Width(), 800);
+    ASSERT_EQ(form->Height(), 700);
+    const int frameWidth = form->Width() - form->ClientWidth();
+    const int frameHeight = form->Height() - form->ClientHeight();
+    std::vector<std::array<int, 3>> seen;
+    {
+      TNotifyEvent bound = form->OnResize;
+      form->OnResize = [&](TObject* sender) {
+        seen.push_back({form->Width(), form->Height(), form->LayoutDepth()});
+        bound(sender);
+      };
+      c.resize(form.get());
+      form->OnResize = bound;
+    }
+    // Each correction is a resize of its own, laid out nested in the one
+    // that found the window too small. (-1: the one-pixel client area.)
+    std::vector<std::array<int, 3>> expected = c.resizes;
+    for (auto& entry : expected) {
+      if (entry[0] < 0) entry[0] = 1 + frameWidth;
+      if (entry[1] < 0) entry[1] = 1 + frameHeight;
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(form->Width(), c.width);
+    EXPECT_EQ(form->Height(), c.height);
+    const int clientWidth = c.width - frameWidth;
+    const int clientHeight = c.height - frameHeight;
+    EXPECT_EQ(form->ClientWidth(), clientWidth);
+    EXPECT_EQ(form->ClientHeight(), clientHeight);
+    EXPECT_EQ(form->pb->Width(), clientWidth - 316);
+    EXPECT_EQ(form->pb->Height(), clientHeight - 76);
+    EXPECT_EQ(form->Buffer()->Width(), clientWidth - 316 - 19);
+    EXPECT_EQ(form->Buffer()->Height(), clientHeight - 76 - 19);
+  }
+}
+
+// At the minimum size the control column is 424 pixels tall, so the "Close"
+// button at top 432 lies outside what it shows.
+TEST(Layout, CloseButtonLiesBelowTheShortestControlColumn) {
+  auto form = CreateMainForm();
+  form->SetClientSize(500, 500);
+  EXPECT_EQ(form->pnLeft->Height(), 424);
+  EXPECT_GE(form->SpeedButton1->Top(), form->pnLeft->Height());
+}
+
+// ---------------------------------------------------------------- colours
+
+TEST(PanelColours, BlackUntilTheFirstLayoutAfterActivation) {
+  auto form = CreateMainForm(false);
+  // FormCreate has run inside the construction; nothing has been pumped yet.
+  EXPECT_EQ(form->PanelColor(), clBlack);
+  ExpectPanelColour(form.get(), clBlack);
+  EXPECT_EQ(form->PenColor(), clLime);
+  for (TPanel* panel : {form->PnTop, form->pnLeft, form->pnRight, form->pnBottom})
+    EXPECT_EQ(panel->BevelOuter(), TBevelCut::bvNone);
+
+  // Activation stores the start-up colour; the window system then delivers
+  // the shown size, whose layout applies it.
+  RunStopper stopper(form.get());
+  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 10000));
+  EXPECT_EQ(form->PanelColor(), kStartUpColor);
+  ExpectPanelColour(form.get(), kStartUpColor);
+}
+
+TEST(PanelColours, SchemeButtonsColourTheSevenPanels) {
+  struct Step {
+    const char* name;
+    TSpeedButton* TMainForm::*button;
+    TColor colour;
+  };
+  const Step steps[] = {
+      {"1: button face", &TMainForm::cg, clBtnFace},
+      {"2: silver", &TMainForm::cn, clSilver},
+      {"2 again, while down", &TMainForm::cn, clSilver},
+      {"3: orange", &TMainForm::cb, 0xFFC000},
+      {"1 again", &TMainForm::cg, clBtnFace},
+  };
+  auto form = CreateMainForm();
+  ASSERT_TRUE(form->cb->Down());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    // Marks that only a layout removes: a foreign colour on every panel and a
+    // white patch in the drawing area.
+    for (const auto& [name, panel] : ColouredPanels(form.get())) panel->SetColor(clFuchsia);
+    form->pb->Canvas()->Brush.Style = TBrushStyle::bsSolid;
+    form->pb->Canvas()->Brush.Color = clWhite;
+    form->pb->Canvas()->FillRect(Rect(40, 40, 60, 60));
+
+    TSpeedButton* button = form.get()->*step.button;
+    PostClick(button);
+    ASSERT_TRUE(PumpUntil([&] { return form->PnTop->Color() != clFuchsia && form->LayoutDepth() == 0; }));
+
+    EXPECT_EQ(form->PanelColor(), step.colour);
+    ExpectPanelColour(form.get(), step.colour);
+    EXPECT_EQ(form->pb->Canvas()->Pixel(50, 50), clBlack);
+    // One exclusive group without an all-up state: the clicked one is down.
+    EXPECT_EQ(form->cg->Down(), button == form->cg);
+    EXPECT_EQ(form->cn->Down(), button == form->cn);
+    EXPECT_EQ(form->cb->Down(), button == form->cb);
+  }
+}
+
+TEST(PanelColours, ThreeWhileDownStillLaysOutAndStopsTheFigure) {
+  auto form = CreateMainForm();
+  ASSERT_TRUE(form->cb->Down());
+  ASSERT_EQ(form->PanelColor(), kStartUpColor);
+  ASSERT_FALSE(form->tmr->Enabled());  // the start-up settle period is over
+
+  // Click "3" while a figure is being drawn; only the layout can end the run.
+  int runsWhenClicked = -1;
+  const TNotifyEvent bound = form->cb->OnClick;
+  form->cb->OnClick = [&](TObject* sender) {
+    runsWhenClicked = form->RunDepth();
+    bound(sender);
+  };
+  bool fallbackStop = false;
+  QTimer fallback;
+  fallback.setSingleShot(true);
+  QObject::connect(&fallback, &QTimer::timeout, [&] {
+    fallbackStop = true;
+    form->SpeedButton50Click(nullptr);
+  });
+  fallback.start(5000);
+  PostClick(form->cb);
+  form->playClick(nullptr);
+  form->cb->OnClick = bound;
+
+  EXPECT_FALSE(fallbackStop);
+  EXPECT_EQ(runsWhenClicked, 1);
+  EXPECT_EQ(form->RunDepth(), 0);
+  EXPECT_TRUE(form->StopRequested());
+  EXPECT_EQ(form->PanelColor(), TColor(0xFFC000));
+  ExpectPanelColour(form.get(), 0xFFC000);
+  EXPECT_TRUE(form->cb->Down());
+  EXPECT_FALSE(form->cg->Down());
+  EXPECT_FALSE(form->cn->Down());
+  // A settle period has begun.
+  EXPECT_TRUE(form->tmr->Enabled());
+  EXPECT_EQ(form->tmr->Interval(), 50);
+}
+
+// ---------------------------------------------------------------- border
+
+struct BorderRow {
+  const char* name;
+  int clientWidth, clientHeight;
+  int width, height;             // of the drawing area
+  int innerRight, innerBottom;   // column and row of the innermost outline's far edges
+};
+
+TEST(FrameBorder, EightOutlinesInDeepeningRed) {
+  const BorderRow rows[] = {
+      {"the minimum size", 500, 500, 184, 424, 169, 409},
+      {"drawing area 700 x 500", 1016, 576, 700, 500, 685, 485},
+      {"odd width and height", 817, 601, 501, 525, 486, 510},
+  };
+  auto form = CreateMainForm();
+  for (const BorderRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    form->SetClientSize(row.clientWidth, row.clientHeight);
+    const TCanvas* canvas = form->pb->Canvas();
+    const int w = row.width;
+    const int h = row.height;
+    ASSERT_EQ(form->pb->Width(), w);
+    ASSERT_EQ(form->pb->Height(), h);
+
+    for (int i = 0; i <= 7; ++i) {
+      SCOPED_TRACE("outline " + std::to_string(i));
+      const TColor red = RGB(80 + 16 * i, 0, 0);
+      for (int x = 2 * i; x <= w - 1 - 2 * i; ++x) {
+        ASSERT_EQ(canvas->Pixel(x, 2 * i), red) << "top edge, column " << x;
+        ASSERT_EQ(canvas->Pixel(x, h - 1 - 2 * i), red) << "bottom edge, column " << x;
+      }
+      for (int y = 2 * i; y <= h - 1 - 2 * i; ++y) {
+        ASSERT_EQ(canvas->Pixel(2 * i, y), red) << "left edge, row " << y;
+        ASSERT_EQ(canvas->Pixel(w - 1 - 2 * i, y), red) << "right edge, row " << y;
+      }
+    }
+    // Between the outlines, and inside the innermost, the drawing area is black.
+    for (int gap = 1; gap <= 13; gap += 2) {
+      SCOPED_TRACE("gap " + std::to_string(gap));
+      for (int y = gap; y <= h - 1 - gap; ++y) {
+        ASSERT_EQ(canvas->Pixel(gap, y), clBlack) << "row " << y;
+        ASSERT_EQ(canvas->Pixel(w - 1 - gap, y), clBlack) << "row " << y;
+      }
+      for (int x = gap; x <= w - 1 - gap; ++x) {
+        ASSERT_EQ(canvas->Pixel(x, gap), clBlack) << "column " << x;
+        ASSERT_EQ(canvas->Pixel(x, h - 1 - gap), clBlack) << "column " << x;
+      }
+    }
+    for (int y = 15; y < h - 15; ++y)
+      for (int x = 15; x < w - 15; ++x) ASSERT_EQ(canvas->Pixel(x, y), clBlack) << x << "," << y;
+
+    EXPECT_EQ(canvas->Pixel(0, h / 2), RGB(80, 0, 0));
+    EXPECT_EQ(canvas->Pixel(1, h / 2), clBlack);
+    EXPECT_EQ(canvas->Pixel(14, h / 2), RGB(192, 0, 0));
+    EXPECT_EQ(canvas->Pixel(row.innerRight, h / 2), RGB(192, 0, 0));
+    EXPECT_EQ(canvas->Pixel(w / 2, 14), RGB(192, 0, 0));
+    EXPECT_EQ(canvas->Pixel(w / 2, row.innerBottom), RGB(192, 0, 0));
+    // The canvas keeps the last pen and the clear brush.
+    EXPECT_EQ(canvas->Pen.Color, RGB(192, 0, 0));
+    EXPECT_EQ(canvas->Brush.Style, TBrushStyle::bsClear);
+  }
+}
+
+// The layout keeps the window at 500 x 500 or more, so a completed layout
+// never sees a drawing area below 184 x 424. One path does squeeze it: a
+// resize below the minimum that arrives while layouts are nested to their
+// bound is only marked as due, and the innermost layout's rebuild then docks
+// the drawing area at the tiny size before the repeated layout corrects it.
+TEST(Layout, DrawingAreaSqueezedWhileLayoutsAreAtTheirBoundKeepsAValidBuffer) {
+  auto form = CreateMainForm();
+  form->SetClientSize(800, 600);
+  const int frameWidth = form->Width() - form->ClientWidth();
+  const int frameHeight = form->Height() - form->ClientHeight();
+  bool squeezed = false;
+  std::function<void()> nest = [&] {
+    const int depth = form->LayoutDepth();
+    if (depth < TMainForm::kMaxNestedLayouts) {
+      Queue(nest);  // runs inside the pump of the layout started next
+      form->SetClientSize(900 + depth, 700 + depth);
+    } else if (!squeezed) {
+      squeezed = true;
+      form->SetClientSize(300, 100);
+    }
+  };
+  ResizeRecorder recorder(form.get());
+  Queue(nest);
+  form->SetClientSize(1000, 650);
+
+  ASSERT_TRUE(squeezed);
+  EXPECT_EQ(form->DeepestLayout(), TMainForm::kMaxNestedLayouts);
+  EXPECT_EQ(form->LayoutDepth(), 0);
+  // A buffer was made for a drawing area with no width at all, and kept valid.
+  int narrowest = 1 << 30;
+  for (const ResizeRecorder::Entry& entry : recorder.Entries()) {
+    EXPECT_GE(entry.bufferWidth, 1);
+    EXPECT_GE(entry.bufferHeight, 1);
+    narrowest = std::min(narrowest, entry.bufferWidth);
+  }
+  EXPECT_EQ(narrowest, 1);
+  // The repeated layout ends at the corrected outer size of 500 x 500.
+  EXPECT_EQ(form->Width(), 500);
+  EXPECT_EQ(form->Height(), 500);
+  const int cw = 500 - frameWidth;
+  const int ch = 500 - frameHeight;
+  ExpectGeometry(form.get(), GeometryRow{"corrected", cw, ch, cw - 316, ch - 76, (cw - 316) / 2,
+                                         241 + (cw - 316) / 2 - 93, cw - 316 - 19, ch - 76 - 19});
+  EXPECT_EQ(form->pb->Canvas()->Pixel(14, 200), RGB(192, 0, 0));
+}
+
+// ---------------------------------------------------------------- static controls
+
+TEST(StaticControls, TextFontAndHintOfEach) {
+  struct Row {
+    const char* name;
+    const TControl* control;
+    const TControl* parent;
+    int left, top, width, height;  // left -1: placed by the layout; width -1: sized to its text
+    const char* text;
+    const char* fontName;
+    int fontPixels;
+    bool bold, italic;
+    const char* hint;  // nullptr: none stated
+  };
+  // Before the first tick, while the captions still hold their stored texts.
+  auto form = CreateMainForm(false);
+  const TMainForm& f = *form;
+  const Row rows[] = {
+      {"cg", f.cg, f.PnTop, 16, 10, 12, 14, "1", "Times New Roman", 11, true, false, nullptr},
+      {"cn", f.cn, f.PnTop, 29, 10, 14, 14, "2", "Times New Roman", 11, true, false, nullptr},
+      {"cb", f.cb, f.PnTop, 44, 10, 14, 14, "3", "Times New Roman", 11, true, false, nullptr},
+      {"Xl", f.Xl, f.PnTop, -1, 2, 185, 14, "X=X1*G1+X2*X3*X4*G2", "Times New Roman", 13, true, false, nullptr},
+      {"Yl", f.Yl, f.PnTop, -1, 17, 185, 14, "Y=Y1*G3+Y2*Y3*Y4*G4", "Times New Roman", 13, true, false, nullptr},
+      {"Label3", f.Label3, f.pnLeft, 4, 4, -1, -1, "Digital Abstract Oscillators", "Times New Roman", 12, true, false,
+       "Pts per beam"},
+      {"Label1", f.Label1, f.pnLeft, 180, 2, -1, -1, "Gains", "Times New Roman", 13, true, false, "Pts per beam"},
+      {"Label2", f.Label2, f.pnLeft, 9, 151, -1, -1, "Formula", "Times New Roman", 19, true, true, "Pts per beam"},
+      {"SpeedButton1", f.SpeedButton1, f.pnLeft, 160, 432, 65, 19, "Close", "Times New Roman", 13, true, false,
+       nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TControl* control = row.control;
+    EXPECT_EQ(control->Parent(), row.parent);
+    if (row.left >= 0) {
+      EXPECT_EQ(control->Left(), row.left);
+    }
+    EXPECT_EQ(control->Top(), row.top);
+    if (row.width >= 0) {
+      EXPECT_EQ(control->Width(), row.width);
+      EXPECT_EQ(control->Height(), row.height);
+    } else {
+      // Sized to the text: as wide as its font draws it.
+      const QFontMetrics metrics(control->Widget()->font());
+      EXPECT_EQ(control->Width(), metrics.horizontalAdvance(QString::fromStdString(row.text)));
+      EXPECT_GT(control->Height(), 0);
+    }
+    EXPECT_EQ(control->Caption(), row.text);
+    EXPECT_EQ(control->Font().Name, row.fontName);
+    EXPECT_EQ(control->Font().Height, -row.fontPixels);
+    EXPECT_EQ((control->Font().Style & fsBold) != 0, row.bold);
+    EXPECT_EQ((control->Font().Style & fsItalic) != 0, row.italic);
+    EXPECT_EQ(control->Widget()->font().pixelSize(), row.fontPixels);
+    EXPECT_EQ(control->Widget()->font().bold(), row.bold);
+    EXPECT_EQ(control->Widget()->font().italic(), row.italic);
+    if (row.hint) {
+      EXPECT_EQ(control->Hint(), row.hint);
+      EXPECT_EQ(control->Widget()->toolTip().toStdString(), row.hint);  // shown as a tooltip
+    }
+  }
+  for (TSpeedButton* button : {form->cg, form->cn, form->cb}) {
+    EXPECT_TRUE(button->Flat());
+    EXPECT_EQ(button->GroupIndex(), 1);
+    EXPECT_FALSE(button->AllowAllUp());
+  }
+  EXPECT_TRUE(form->cb->Down());
+  EXPECT_FALSE(form->cg->Down());
+  EXPECT_FALSE(form->cn->Down());
+  EXPECT_TRUE(form->SpeedButton1->Flat());
+}
+
+TEST(StaticControls, PanelsAndBevels) {
+  struct Row {
+    const char* name;
+    TControl* control;
+    TControl* parent;
+    int left, top, width, height;  // -1: placed by docking
+  };
+  auto form = CreateMainForm(false);
+  const Row rows[] = {
+      {"Bevel4", form->Bevel4, form->pnLeft, 3, 3, 148, 139},
+      {"Bevel1", form->Bevel1, form->pnLeft, 153, 3, 85, 139},
+      {"Bevel3", form->Bevel3, form->pnLeft, 3, 145, 83, 200},
+      {"Bevel2", form->Bevel2, form->pnLeft, 88, 144, 150, 201},
+      {"pnMidBottom", form->pnMidBottom, form->pnLeft, 39, 352, 163, 37},
+      {"pnMain", form->pnMain, form.get(), -1, -1, -1, -1},
+      {"PnTop", form->PnTop, form->pnMain, -1, -1, -1, 32},
+      {"pnLeft", form->pnLeft, form->pnMain, -1, -1, 241, -1},
+      {"pnRight", form->pnRight, form->pnMain, -1, -1, 73, -1},
+      {"pnBottom", form->pnBottom, form->pnMain, -1, -1, -1, 42},
+      {"pb", form->pb, form->pnMain, -1, -1, -1, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.control->Parent(), row.parent);
+    if (row.left >= 0) {
+      EXPECT_EQ(row.control->Left(), row.left);
+    }
+    if (row.top >= 0) {
+      EXPECT_EQ(row.control->Top(), row.top);
+    }
+    if (row.width >= 0) {
+      EXPECT_EQ(row.control->Width(), row.width);
+    }
+    if (row.height >= 0) {
+      EXPECT_EQ(row.control->Height(), row.height);
+    }
+  }
+  EXPECT_EQ(form->pnMain->Align(), TAlign::alClient);
+  EXPECT_EQ(form->PnTop->Align(), TAlign::alTop);
+  EXPECT_EQ(form->pnLeft->Align(), TAlign::alLeft);
+  EXPECT_EQ(form->pnRight->Align(), TAlign::alRight);
+  EXPECT_EQ(form->pnBottom->Align(), TAlign::alBottom);
+  EXPECT_EQ(form->pb->Align(), TAlign::alClient);
+  // pnMain and pnMidBottom keep their lowered bevels; the caption panels have none.
+  EXPECT_EQ(form->pnMain->BevelOuter(), TBevelCut::bvLowered);
+  EXPECT_EQ(form->pnMain->BevelWidth(), 1);
+  EXPECT_EQ(form->pnMidBottom->BevelOuter(), TBevelCut::bvLowered);
+  EXPECT_EQ(form->Xl->BevelOuter(), TBevelCut::bvNone);
+  EXPECT_EQ(form->Yl->BevelOuter(), TBevelCut::bvNone);
+}
+
+// ---------------------------------------------------------------- nesting
+
+// The window system resizes the window every 5 ms for 10 s. Each layout pumps
+// the queue inside its rebuild, so resizes arrive nested inside layouts; the
+// nesting must stay within its bound, and the last size must lay out right.
+TEST(LayoutNesting, StaysWithinItsBoundUnderAResizeEvery5Milliseconds) {
+  auto form = CreateMainForm();
+  const int sizes[2][2] = {{1016, 576}, {901, 633}};
+  int next = 0;
+  int posted = 0;
+  int deepestSeen = 0;
+  QTimer storm;
+  storm.setInterval(5);
+  storm.setTimerType(Qt::PreciseTimer);
+  QElapsedTimer clock;
+  // The storm ends itself: while it lasts, the top of the stack hardly ever
+  // gets control back, since layouts keep starting inside layouts' pumps.
+  // The timer only posts each resize: a timer is never delivered inside its
+  // own handler, while a posted resize is, like the window system's, handled
+  // in whichever pump runs next, a layout's included.
+  QObject::connect(&storm, &QTimer::timeout, [&] {
+    deepestSeen = std::max(deepestSeen, form->LayoutDepth());
+    if (clock.elapsed() >= 10000) {
+      storm.stop();
+      return;
+    }
+    const int width = sizes[next][0];
+    const int height = sizes[next][1];
+    Queue([&form, width, height] { ResizeClient(form.get(), width, height); });
+    next = 1 - next;
+    ++posted;
+  });
+  clock.start();
+  storm.start();
+  const int* last = nullptr;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        last = sizes[1 - next];
+        return !storm.isActive() && form->LayoutDepth() == 0 && form->ClientWidth() == last[0] &&
+               form->ClientHeight() == last[1];
+      },
+      30000));
+  std::cout << "resizes posted: " << posted << ", deepest layout nesting: " << form->DeepestLayout()
+            << " (bound " << TMainForm::kMaxNestedLayouts << ")" << std::endl;
+  EXPECT_LE(form->DeepestLayout(), TMainForm::kMaxNestedLayouts);
+  EXPECT_GE(form->DeepestLayout(), 2);  // the storm did nest layouts
+  EXPECT_LE(deepestSeen, form->DeepestLayout());
+  EXPECT_GT(posted, 100);
+
+  const GeometryRow expected =
+      last[0] == 1016 ? kGeometry[0] : GeometryRow{"901 x 633", 901, 633, 585, 557, 292, 440, 566, 538};
+  ExpectGeometry(form.get(), expected);
+  // One more layout at the same size, from code, changes nothing.
+  form->FormResize(nullptr);
+  ExpectGeometry(form.get(), expected);
+}
+
+}  // namespace

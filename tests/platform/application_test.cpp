@@ -1,0 +1,218 @@
+// TApplication: what one pass of ProcessMessages delivers, handlers nested
+// through it, and the error report of a failing handler.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <QWidget>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "EventDriver.h"
+#include "platform/Form.h"
+#include "platform/SpeedButton.h"
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+// A top-level widget that counts what reaches it.
+class CountingWidget : public QWidget {
+ public:
+  int paints = 0;
+  int customEvents = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+  void customEvent(QEvent*) override { ++customEvents; }
+};
+
+class ProcessMessagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widget.resize(100, 80);
+    widget.show();
+    ASSERT_TRUE(PumpUntil([&] { return widget.paints > 0; }));
+    Pump(3);  // nothing left over from showing it
+  }
+  CountingWidget widget;
+};
+
+}  // namespace
+
+TEST_F(ProcessMessagesTest, OnePassDeliversEverythingPending) {
+  struct Case {
+    const char* name;
+    std::function<void(CountingWidget&, bool& timerFired)> makePending;
+    std::function<bool(const CountingWidget&, bool timerFired)> delivered;
+  };
+  const Case cases[] = {
+      {"PostedEvent",
+       [](CountingWidget& widget, bool&) { QCoreApplication::postEvent(&widget, new QEvent(QEvent::User)); },
+       [](const CountingWidget& widget, bool) { return widget.customEvents == 1; }},
+      {"QueuedCall", [](CountingWidget& widget, bool&) { Queue([&widget] { widget.customEvents = 1; }); },
+       [](const CountingWidget& widget, bool) { return widget.customEvents == 1; }},
+      {"DueTimer",
+       [](CountingWidget& widget, bool& timerFired) {
+         QTimer::singleShot(5, &widget, [&timerFired] { timerFired = true; });
+         QThread::msleep(30);  // due now
+       },
+       [](const CountingWidget&, bool timerFired) { return timerFired; }},
+      {"PendingPaint", [](CountingWidget& widget, bool&) { widget.update(); },
+       [](const CountingWidget& widget, bool) { return widget.paints == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    widget.paints = 0;
+    widget.customEvents = 0;
+    bool timerFired = false;
+    c.makePending(widget, timerFired);
+    EXPECT_FALSE(c.delivered(widget, timerFired));
+    Application->ProcessMessages();
+    EXPECT_TRUE(c.delivered(widget, timerFired));
+  }
+}
+
+TEST_F(ProcessMessagesTest, DoesNotWaitForWhatIsNotDueYet) {
+  bool fired = false;
+  QTimer::singleShot(3000, &widget, [&fired] { fired = true; });
+  // A pass that waited for more events would sleep until this timer is due.
+  for (int pass = 0; pass < 20; ++pass) Application->ProcessMessages();
+  EXPECT_FALSE(fired);
+}
+
+// Each handler pumps until the next one has run: they nest, three deep, and
+// each goes on after the pump with what the inner ones left.
+TEST(ProcessMessages, HandlersNestThroughThePump) {
+  std::vector<std::string> trace;
+  int depth = 0;
+  int innerResult = 0;
+  auto enter = [&](const std::string& name) {
+    ++depth;
+    trace.push_back(name + " begins at depth " + std::to_string(depth));
+  };
+  auto leave = [&](const std::string& name) {
+    trace.push_back(name + " ends");
+    --depth;
+  };
+  bool secondRan = false;
+  bool thirdRan = false;
+  Queue([&] {
+    enter("first");
+    EXPECT_TRUE(PumpUntil([&] { return secondRan; }));
+    EXPECT_EQ(innerResult, 3);  // left by the third, nested in the second
+    leave("first");
+  });
+  Queue([&] {
+    enter("second");
+    secondRan = true;
+    EXPECT_TRUE(PumpUntil([&] { return thirdRan; }));
+    leave("second");
+  });
+  Queue([&] {
+    enter("third");
+    thirdRan = true;
+    innerResult = 3;
+    leave("third");
+  });
+  ASSERT_TRUE(PumpUntil([&] { return thirdRan && depth == 0; }));
+  const std::vector<std::string> expected = {
+      "first begins at depth 1", "second begins at depth 2", "third begins at depth 3",
+      "third ends",              "second ends",              "first ends",
+  };
+  EXPECT_EQ(trace, expected);
+}
+
+namespace {
+
+// A shown window with one speed button whose OnClick is set by the test.
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.reset(new TForm(Application));
+    form->SetClientSize(200, 100);
+    button = new TSpeedButton(form.get(), form.get());
+    button->SetBounds(10, 10, 60, 25);
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return form->Active(); }));
+  }
+
+  void Click() {
+    PostClick(button);
+    Pump(2);
+  }
+
+  std::unique_ptr<TForm> form;
+  TSpeedButton* button = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DispatchTest, AFailingHandlerIsReportedAndTheProgramGoesOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::string expectedReport;
+  };
+  const Case cases[] = {
+      {"StandardError", [] { throw std::runtime_error("boom"); }, "boom"},
+      {"InvalidCast", [] { throw EInvalidCast(); }, "Invalid class typecast"},
+      {"NotAnException", [] { throw 42; }, "Unknown error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorReports reports;
+    int clicks = 0;
+    button->OnClick = [&](TObject*) {
+      ++clicks;
+      if (clicks == 1) c.fail();
+    };
+    Click();
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{c.expectedReport});
+    Click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(reports.Messages().size(), 1u);
+  }
+}
+
+// Without a handler for reports, the standard report is a message box with
+// the error's text; closing it lets the program go on.
+TEST_F(DispatchTest, WithoutOnExceptionAMessageBoxShowsTheError) {
+  ASSERT_FALSE(Application->OnException);
+  // Looks for the box from inside its own modal loop, then closes it.
+  std::string boxText;
+  std::string boxTitle;
+  QTimer boxWatcher;
+  boxWatcher.setInterval(20);
+  QObject::connect(&boxWatcher, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (!box || !box->isVisible()) continue;
+      boxText = box->text().toStdString();
+      boxTitle = box->windowTitle().toStdString();
+      boxWatcher.stop();
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        ok->click();
+      else
+        box->done(0);
+      return;
+    }
+  });
+  boxWatcher.start();
+  int clicks = 0;
+  button->OnClick = [&](TObject*) {
+    ++clicks;
+    if (clicks == 1) throw std::runtime_error("boom");
+  };
+  PostClick(button);
+  ASSERT_TRUE(PumpUntil([&] { return !boxText.empty(); }));
+  EXPECT_NE(boxText.find("boom"), std::string::npos) << boxText;
+  EXPECT_EQ(boxTitle, Application->Title);
+  Click();
+  EXPECT_EQ(clicks, 2);
+}

@@ -1,0 +1,312 @@
+// TForm: the order of its events (create, show, activate, resize), resizes
+// from code and from the window system, key preview and closing.
+//
+// No form here is the application's main form: closing that one ends the
+// program for good (see main_form_close_test.cpp).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSlider>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EventDriver.h"
+#include "platform/Form.h"
+#include "platform/Panel.h"
+#include "platform/RxSlider.h"
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+// A stored form as the program has them: its constructor ends with Loaded(),
+// which runs OnCreate and shows the window. Its events go into `trace`.
+class TracedForm : public TForm {
+ public:
+  TracedForm(TComponent* owner, std::vector<std::string>& trace, TWindowState state = TWindowState::wsNormal)
+      : TForm(owner), FTrace(trace) {
+    SetClientSize(300, 200);
+    SetWindowState(state);
+    OnCreate = [this](TObject* sender) {
+      EXPECT_EQ(sender, this);
+      FTrace.push_back(Widget()->isVisible() ? "create (shown)" : "create");
+    };
+    OnActivate = [this](TObject*) { FTrace.push_back("activate"); };
+    OnResize = [this](TObject*) {
+      FTrace.push_back("resize " + std::to_string(ClientWidth()) + "x" + std::to_string(ClientHeight()));
+    };
+    Loaded();
+  }
+
+ private:
+  std::vector<std::string>& FTrace;
+};
+
+long Count(const std::vector<std::string>& trace, const std::string& entry) {
+  return std::count(trace.begin(), trace.end(), entry);
+}
+
+}  // namespace
+
+TEST(FormEvents, OnCreateRunsBeforeTheWindowIsShown) {
+  std::vector<std::string> trace;
+  TracedForm form(Application, trace);
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.front(), "create");
+  EXPECT_TRUE(form.Widget()->isVisible());
+}
+
+TEST(FormEvents, OnActivateFiresOnlyOnTheFirstActivation) {
+  std::vector<std::string> trace;
+  TracedForm form(Application, trace);
+  ASSERT_TRUE(PumpUntil([&] { return form.Active(); }));
+  EXPECT_EQ(Count(trace, "activate"), 1);
+
+  // Another window takes the activation, then the form gets it back.
+  std::vector<std::string> otherTrace;
+  TracedForm other(Application, otherTrace);
+  ASSERT_TRUE(PumpUntil([&] { return other.Active() && !form.Active(); }));
+  form.Widget()->activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return form.Active() && !other.Active(); }));
+  Pump(3);
+  EXPECT_EQ(Count(trace, "activate"), 1);
+  EXPECT_EQ(Count(otherTrace, "activate"), 1);
+}
+
+// The window is activated before it is laid out at the size it was shown at,
+// so that first layout sees what the activation set up.
+TEST(FormEvents, MaximisedFormIsActivatedThenLaidOutAtTheScreenSize) {
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  ASSERT_GT(screen.width(), 300);
+  std::vector<std::string> trace;
+  TracedForm form(Application, trace, TWindowState::wsMaximized);
+  // The outer size, frame included, is the screen's.
+  ASSERT_TRUE(PumpUntil([&] { return form.Width() == screen.width() && form.Height() == screen.height(); }));
+  const QWidget* window = form.Widget();
+  const QSize frame = window->frameGeometry().size() - window->size();
+  EXPECT_EQ(form.ClientWidth(), screen.width() - frame.width());
+  EXPECT_EQ(form.ClientHeight(), screen.height() - frame.height());
+  EXPECT_EQ(form.WindowState(), TWindowState::wsMaximized);
+  const std::string maximised = "resize " + std::to_string(form.ClientWidth()) + "x" + std::to_string(form.ClientHeight());
+  const auto activation = std::find(trace.begin(), trace.end(), "activate");
+  const auto layout = std::find(trace.begin(), trace.end(), maximised);
+  ASSERT_NE(layout, trace.end());
+  EXPECT_LT(activation, layout);
+}
+
+namespace {
+
+// A shown, active form with a 20-pixel top panel and a client panel docked.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.reset(new TForm(Application));
+    form->SetClientSize(300, 200);
+    top = new TPanel(form.get(), form.get());
+    top->SetHeight(20);
+    top->SetAlign(TAlign::alTop);
+    client = new TPanel(form.get(), form.get());
+    client->SetAlign(TAlign::alClient);
+    form->OnResize = [this](TObject* sender) {
+      EXPECT_EQ(sender, form.get());
+      ++resizes;
+      clientSeen = client->BoundsRect();
+    };
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return form->Active(); }));
+    Pump(3);
+    resizes = 0;
+  }
+
+  std::unique_ptr<TForm> form;
+  TPanel* top = nullptr;
+  TPanel* client = nullptr;
+  int resizes = 0;
+  TRect clientSeen;
+};
+
+}  // namespace
+
+TEST_F(FormTest, OnResizeComesWithTheChildrenAlreadyDocked) {
+  struct Case {
+    const char* name;
+    bool fromWindowSystem;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"FromCode", false, 320, 240},
+      {"FromTheWindowSystem", true, 360, 260},
+      {"FromCodeSmaller", false, 200, 100},
+      {"FromTheWindowSystemSmaller", true, 150, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resizes = 0;
+    if (c.fromWindowSystem) {
+      form->Widget()->resize(c.width, c.height);
+      ASSERT_TRUE(PumpUntil([&] { return resizes > 0; }));
+    } else {
+      form->SetClientSize(c.width, c.height);
+      EXPECT_EQ(resizes, 1);  // at once, in the call
+    }
+    EXPECT_EQ(form->ClientWidth(), c.width);
+    EXPECT_EQ(form->ClientHeight(), c.height);
+    EXPECT_EQ(clientSeen, Rect(0, 20, c.width, c.height));
+    // The window system's later report of the same size changes nothing.
+    const int resizesSoFar = resizes;
+    Pump(3);
+    EXPECT_EQ(resizes, resizesSoFar);
+  }
+}
+
+TEST_F(FormTest, SetWidthResizesAtOnce) {
+  struct Case {
+    const char* name;
+    int delta;
+    int expectedResizes;
+  };
+  const Case cases[] = {{"Narrower", -40, 1}, {"Wider", +60, 1}, {"SameWidth", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int outer = form->Width();
+    const int inner = form->ClientWidth();
+    resizes = 0;
+    form->SetWidth(outer + c.delta);
+    EXPECT_EQ(resizes, c.expectedResizes);
+    EXPECT_EQ(form->Width(), outer + c.delta);
+    EXPECT_EQ(form->ClientWidth(), inner + c.delta);
+    EXPECT_EQ(clientSeen.Width(), inner + c.delta);
+    Pump(3);
+    EXPECT_EQ(resizes, c.expectedResizes);
+  }
+}
+
+TEST_F(FormTest, SetWidthInsideOnResizeResizesNested) {
+  std::vector<std::string> trace;
+  int depth = 0;
+  form->OnResize = [&](TObject*) {
+    ++depth;
+    trace.push_back("begin " + std::to_string(form->ClientWidth()) + " at depth " + std::to_string(depth));
+    if (depth == 1 && form->ClientWidth() == 250) form->SetWidth(form->Width() - 30);
+    trace.push_back("end " + std::to_string(form->ClientWidth()));
+    --depth;
+  };
+  form->SetWidth(form->Width() - 50);
+  const std::vector<std::string> expected = {"begin 250 at depth 1", "begin 220 at depth 2", "end 220", "end 220"};
+  EXPECT_EQ(trace, expected);
+  EXPECT_EQ(form->ClientWidth(), 220);
+  EXPECT_EQ(client->Width(), 220);
+}
+
+TEST_F(FormTest, KeyPreviewSeesKeysBeforeTheFocusedControl) {
+  auto* slider = new TRxSlider(form.get(), client, TSliderOrientation::soHorizontal);
+  slider->SetBounds(10, 10, 200, 24);
+  struct Case {
+    const char* name;
+    bool keyPreview;
+    bool swallow;
+    int expectedPreviews;
+    int expectedValue;
+  };
+  const Case cases[] = {
+      {"PreviewThenTheSlider", true, false, 1, 51},
+      {"PreviewSwallowsTheKey", true, true, 1, 50},
+      {"NoPreview", false, false, 0, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    slider->SetValue(50);
+    slider->Widget()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), slider->Widget());
+    int previews = 0;
+    int valueSeen = -1;
+    std::uint16_t keySeen = 0;
+    TShiftState shiftSeen = 0xFF;
+    form->KeyPreview = c.keyPreview;
+    form->OnKeyDown = [&](TObject* sender, std::uint16_t& key, TShiftState shift) {
+      EXPECT_EQ(sender, form.get());
+      ++previews;
+      keySeen = key;
+      shiftSeen = shift;
+      valueSeen = slider->Value();
+      if (c.swallow) key = 0;
+    };
+    PostKey(form->Widget(), Qt::Key_Right);
+    Pump(2);
+    EXPECT_EQ(previews, c.expectedPreviews);
+    if (c.expectedPreviews > 0) {
+      EXPECT_EQ(keySeen, VK_RIGHT);
+      EXPECT_EQ(shiftSeen, 0);
+      EXPECT_EQ(valueSeen, 50);  // the slider has not had it yet
+    }
+    EXPECT_EQ(slider->Value(), c.expectedValue);
+  }
+  form->OnKeyDown = nullptr;
+}
+
+TEST_F(FormTest, KeyPreviewReportsShiftState) {
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::uint16_t expectedKey;
+    TShiftState expectedShift;
+  };
+  const Case cases[] = {
+      {"LetterAlone", Qt::Key_A, Qt::NoModifier, 'A', 0},
+      {"ShiftDigit", Qt::Key_5, Qt::ShiftModifier, '5', ssShift},
+      {"CtrlEscape", Qt::Key_Escape, Qt::ControlModifier, VK_ESCAPE, ssCtrl},
+      {"AltShiftSpace", Qt::Key_Space, Qt::AltModifier | Qt::ShiftModifier, VK_SPACE, TShiftState(ssAlt | ssShift)},
+  };
+  form->KeyPreview = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::uint16_t, TShiftState>> seen;
+    form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) { seen.emplace_back(key, shift); };
+    PostKey(form->Widget(), c.key, c.modifiers);
+    Pump(2);
+    const std::vector<std::pair<std::uint16_t, TShiftState>> expected = {{c.expectedKey, c.expectedShift}};
+    EXPECT_EQ(seen, expected);
+  }
+  form->OnKeyDown = nullptr;
+}
+
+TEST_F(FormTest, CloseAsksOnClose) {
+  struct Case {
+    const char* name;
+    bool handler;
+    TCloseAction action;
+    bool staysOpen;
+  };
+  const Case cases[] = {
+      {"NoneKeepsTheWindowOpen", true, TCloseAction::caNone, true},
+      {"HideCloses", true, TCloseAction::caHide, false},
+      {"NoHandlerCloses", false, TCloseAction::caHide, false},
+  };
+  ASSERT_NE(Application->MainForm(), form.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return form->Widget()->isVisible(); }));
+    int closes = 0;
+    form->OnClose = nullptr;
+    if (c.handler) {
+      form->OnClose = [&](TObject* sender, TCloseAction& action) {
+        EXPECT_EQ(sender, form.get());
+        EXPECT_EQ(action, TCloseAction::caHide);  // what a form does unless told otherwise
+        ++closes;
+        action = c.action;
+      };
+    }
+    form->Close();
+    Pump(2);
+    EXPECT_EQ(closes, c.handler ? 1 : 0);
+    EXPECT_EQ(form->Widget()->isVisible(), c.staysOpen);
+    EXPECT_FALSE(Application->Terminated());
+  }
+}

@@ -1,0 +1,141 @@
+// TTimer on real (short) time: defaults, what restarts the countdown, and ticks
+// handled by a pump inside the timer's own handler. Assertions are on counts
+// and orderings with wide margins, never on exact times.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "EventDriver.h"
+#include "platform/Timer.h"
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+struct CountedTimer {
+  CountedTimer() {
+    timer->OnTimer = [this](TObject* sender) {
+      EXPECT_EQ(sender, timer.get());
+      ++ticks;
+    };
+  }
+  std::unique_ptr<TTimer> timer = std::make_unique<TTimer>(nullptr);
+  int ticks = 0;
+};
+
+// Calls `action` every `period` ms while alive.
+class Repeater {
+ public:
+  Repeater(int period, std::function<void()> action) {
+    FTimer.setTimerType(Qt::PreciseTimer);
+    FTimer.setInterval(period);
+    QObject::connect(&FTimer, &QTimer::timeout, std::move(action));
+    FTimer.start();
+  }
+
+ private:
+  QTimer FTimer;
+};
+
+}  // namespace
+
+TEST(Timer, DefaultsToEnabledWithOneSecond) {
+  TTimer timer(nullptr);
+  EXPECT_EQ(timer.Interval(), 1000);
+  EXPECT_TRUE(timer.Enabled());
+}
+
+TEST(Timer, TicksWhileEnabledAndStopsWhenDisabled) {
+  CountedTimer counted;
+  counted.timer->SetInterval(20);
+  ASSERT_TRUE(PumpUntil([&] { return counted.ticks >= 3; }, 5000));
+  counted.timer->SetEnabled(false);
+  const int ticksWhenDisabled = counted.ticks;
+  PumpFor(150);
+  EXPECT_EQ(counted.ticks, ticksWhenDisabled);
+  counted.timer->SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return counted.ticks > ticksWhenDisabled; }, 5000));
+}
+
+TEST(Timer, ChangingIntervalWhileDisabledOnlyStoresIt) {
+  CountedTimer counted;
+  counted.timer->SetEnabled(false);
+  counted.timer->SetInterval(20);
+  EXPECT_EQ(counted.timer->Interval(), 20);
+  EXPECT_FALSE(counted.timer->Enabled());
+  PumpFor(150);
+  EXPECT_EQ(counted.ticks, 0);
+  counted.timer->SetEnabled(true);
+  // The stored interval counts: well before the default second has gone by.
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(PumpUntil([&] { return counted.ticks >= 3; }, 5000));
+  EXPECT_LT(clock.elapsed(), 900);
+}
+
+// A 100 ms timer whose properties are set every 20 ms for half a second: set
+// to the values they have, it ticks on; really changed, its countdown starts
+// again each time and it never gets to tick.
+TEST(Timer, OnlyARealChangeRestartsTheCountdown) {
+  struct Case {
+    const char* name;
+    std::function<void(TTimer&)> everyTwentyMilliseconds;
+    bool ticks;
+  };
+  const Case cases[] = {
+      {"SameInterval", [](TTimer& timer) { timer.SetInterval(100); }, true},
+      {"SameEnabled", [](TTimer& timer) { timer.SetEnabled(true); }, true},
+      {"ChangedInterval", [](TTimer& timer) { timer.SetInterval(timer.Interval() == 100 ? 101 : 100); }, false},
+      {"DisabledAndEnabledAgain",
+       [](TTimer& timer) {
+         timer.SetEnabled(false);
+         timer.SetEnabled(true);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountedTimer counted;
+    counted.timer->SetInterval(100);
+    {
+      Repeater repeater(20, [&] { c.everyTwentyMilliseconds(*counted.timer); });
+      PumpFor(500);
+    }
+    if (c.ticks)
+      EXPECT_GE(counted.ticks, 2);  // five are due
+    else
+      EXPECT_EQ(counted.ticks, 0);
+  }
+}
+
+// The program's loop pumps inside a timer's handler; the next tick of that
+// same timer must be handled there, nested, rather than wait for the handler
+// to end.
+TEST(Timer, APumpInsideOnTimerHandlesTheNextTickNested) {
+  TTimer timer(nullptr);
+  timer.SetInterval(10);
+  int depth = 0;
+  int deepest = 0;
+  int nestedTicks = 0;
+  int outerTicks = 0;
+  timer.OnTimer = [&](TObject*) {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    if (depth == 1) {
+      ++outerTicks;
+      PumpFor(150);
+    } else {
+      ++nestedTicks;
+    }
+    --depth;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return outerTicks >= 1 && depth == 0; }, 5000));
+  timer.SetEnabled(false);
+  EXPECT_EQ(deepest, 2);
+  EXPECT_GE(nestedTicks, 3);  // about fifteen are due while the outer one pumps
+}
