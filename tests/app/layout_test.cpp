@@ -42,30 +42,36 @@ void ExpectBounds(const TControl* control, int left, int top, int width, int hei
   EXPECT_EQ(control->Height(), height) << name;
 }
 
-// Records every resize the window delivers, with the nesting it arrives at,
-// while the layout itself still runs.
+// Records every resize the window delivers, as it arrives and before its
+// layout runs: the outer size, how deeply it is nested in other layouts, and
+// the buffer that the handlers running at that moment find.
 class ResizeRecorder {
  public:
   struct Entry {
-    int clientWidth;
-    int clientHeight;
+    int width;
+    int height;
     int layoutDepth;
     int bufferWidth;
     int bufferHeight;
-    friend bool operator==(const Entry&, const Entry&) = default;
   };
 
   explicit ResizeRecorder(TMainForm* form) : FForm(form), FBound(form->OnResize) {
     form->OnResize = [this](TObject* sender) {
-      FEntries.push_back({FForm->ClientWidth(), FForm->ClientHeight(), FForm->LayoutDepth(),
-                          FForm->Buffer() ? FForm->Buffer()->Width() : 0,
-                          FForm->Buffer() ? FForm->Buffer()->Height() : 0});
+      const TBitmap* buffer = FForm->Buffer();
+      FEntries.push_back({FForm->Width(), FForm->Height(), FForm->LayoutDepth(), buffer ? buffer->Width() : 0,
+                          buffer ? buffer->Height() : 0});
       FBound(sender);
     };
   }
   ~ResizeRecorder() { FForm->OnResize = FBound; }
 
   const std::vector<Entry>& Entries() const { return FEntries; }
+  // Outer width, outer height and nesting of each resize.
+  std::vector<std::array<int, 3>> Sizes() const {
+    std::vector<std::array<int, 3>> sizes;
+    for (const Entry& entry : FEntries) sizes.push_back({entry.width, entry.height, entry.layoutDepth});
+    return sizes;
+  }
 
  private:
   TMainForm* FForm;
@@ -158,17 +164,14 @@ TEST(Layout, WindowIsKeptAtLeast500By500WidthFirst) {
     form->SetBounds(form->Left(), form->Top(), 800, 700);
     ASSERT_EQ(form->Width(), 800);
     ASSERT_EQ(form->Height(), 700);
+    // The limit is on the outer size; the window system reports the frame.
     const int frameWidth = form->Width() - form->ClientWidth();
     const int frameHeight = form->Height() - form->ClientHeight();
     std::vector<std::array<int, 3>> seen;
     {
-      TNotifyEvent bound = form->OnResize;
-      form->OnResize = [&](TObject* sender) {
-        seen.push_back({form->Width(), form->Height(), form->LayoutDepth()});
-        bound(sender);
-      };
+      ResizeRecorder recorder(form.get());
       c.resize(form.get());
-      form->OnResize = bound;
+      seen = recorder.Sizes();
     }
     // Each correction is a resize of its own, laid out nested in the one
     // that found the window too small. (-1: the one-pixel client area.)
@@ -211,10 +214,24 @@ TEST(PanelColours, BlackUntilTheFirstLayoutAfterActivation) {
   for (TPanel* panel : {form->PnTop, form->pnLeft, form->pnRight, form->pnBottom})
     EXPECT_EQ(panel->BevelOuter(), TBevelCut::bvNone);
 
-  // Activation stores the start-up colour; the window system then delivers
-  // the shown size, whose layout applies it.
+  // Activation stores the start-up colour but does not lay out ...
+  bool activated = false;
+  TColor storedAtActivation = 0;
+  std::vector<TColor> shownAtActivation;
+  const TNotifyEvent bound = form->OnActivate;
+  form->OnActivate = [&](TObject* sender) {
+    bound(sender);
+    activated = true;
+    storedAtActivation = form->PanelColor();
+    for (const auto& [name, panel] : ColouredPanels(form.get())) shownAtActivation.push_back(panel->Color());
+  };
   RunStopper stopper(form.get());
   ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 10000));
+  form->OnActivate = bound;
+  ASSERT_TRUE(activated);
+  EXPECT_EQ(storedAtActivation, kStartUpColor);
+  EXPECT_EQ(shownAtActivation, std::vector<TColor>(7, clBlack));
+  // ... the window system then delivers the shown size, whose layout applies it.
   EXPECT_EQ(form->PanelColor(), kStartUpColor);
   ExpectPanelColour(form.get(), kStartUpColor);
 }

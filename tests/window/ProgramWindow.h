@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -70,7 +69,6 @@ class TProgramWindow {
   // Starts the program and waits until its window is mapped.
   ::testing::AssertionResult Start();
   const QString& Window() const { return FWindow; }
-  qint64 ProcessId() const { return FProcess.processId(); }
   qint64 MillisecondsSinceStart() const;
 
   // The client area on the screen, from xwininfo.

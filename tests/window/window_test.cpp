@@ -55,8 +55,7 @@ class ProgramWindowTest : public ::testing::Test {
                                          << screenshots.LastPath().toStdString();
   }
 
-  // Polls the screen until `done` holds, for at most `timeoutMilliseconds`;
-  // then takes a screenshot under `label` and returns it.
+  // Polls the screen until `done` holds, for at most `timeoutMilliseconds`.
   // The screenshot judged last is kept under `label` and returned.
   QImage WaitForScreen(const QString& label, const std::function<bool(const QImage&)>& done,
                        int timeoutMilliseconds = 3000) {
@@ -366,6 +365,12 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
   EXPECT_GE(fit.Passes, 30) << "the run drew a trace before Esc stopped it";
   EXPECT_EQ(fit.StrayPixels, 0);
   EXPECT_GE(fit.MatchedPixels, 0.95 * fit.ModelPixels);
+
+  // The same screen against another figure, the demonstration's step of Z1:
+  // the fit finds blue pixels far from that trace.
+  TRunSettings other = settings;
+  other.Steps.Z1 = 320;
+  EXPECT_GT(FitDirectTrace(other, pb.width(), pb.height(), lit, 200000).StrayPixels, 0);
   EXPECT_FALSE(DrawingAreaChanges("stopped")) << "Esc stopped the preset's run";
 }
 
