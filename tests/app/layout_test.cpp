@@ -555,6 +555,7 @@ TEST(LayoutNesting, StaysWithinItsBoundUnderAResizeEvery5Milliseconds) {
   const int sizes[2][2] = {{1016, 576}, {901, 633}};
   int next = 0;
   int posted = 0;
+  int applied = 0;
   int deepestSeen = 0;
   QTimer storm;
   storm.setInterval(5);
@@ -573,20 +574,25 @@ TEST(LayoutNesting, StaysWithinItsBoundUnderAResizeEvery5Milliseconds) {
     }
     const int width = sizes[next][0];
     const int height = sizes[next][1];
-    Queue([&form, width, height] { ResizeClient(form.get(), width, height); });
+    Queue([&form, &applied, width, height] {
+      ResizeClient(form.get(), width, height);
+      ++applied;
+    });
     next = 1 - next;
     ++posted;
   });
   clock.start();
   storm.start();
-  const int* last = nullptr;
+  // Every posted resize has been made and the window system's reports of them
+  // have come in; then the layouts unwind to the last size.
+  ASSERT_TRUE(PumpUntil([&] { return !storm.isActive() && applied == posted; }, 30000));
+  PumpFor(300);
+  const int* last = sizes[1 - next];
   ASSERT_TRUE(PumpUntil(
-      [&] {
-        last = sizes[1 - next];
-        return !storm.isActive() && form->LayoutDepth() == 0 && form->ClientWidth() == last[0] &&
-               form->ClientHeight() == last[1];
-      },
-      30000));
+      [&] { return form->LayoutDepth() == 0 && form->ClientWidth() == last[0] && form->ClientHeight() == last[1]; },
+      10000))
+      << "client " << form->ClientWidth() << " x " << form->ClientHeight() << ", layouts running "
+      << form->LayoutDepth() << ", last size " << last[0] << " x " << last[1];
   std::cout << "resizes posted: " << posted << ", deepest layout nesting: " << form->DeepestLayout()
             << " (bound " << TMainForm::kMaxNestedLayouts << ")" << std::endl;
   EXPECT_LE(form->DeepestLayout(), TMainForm::kMaxNestedLayouts);

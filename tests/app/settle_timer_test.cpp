@@ -293,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SettlePeriod, ::testing::ValuesIn(kPeriodCases
 TEST(SettlePeriod, QuickSuccessiveLayoutsDoNotLengthenIt) {
   auto form = CreateMainForm();
   TSettleRecorder recorder(*form);
-  constexpr int kLayouts = 10;
+  // Twenty layouts 20 ms apart: were each to restart the countdown, no tick
+  // could come until the last; in the period's own rhythm several do.
+  constexpr int kLayouts = 20;
   for (int i = 0; i < kLayouts; ++i) QueueAfter(20 * i, [&form, i] { PostClick(i % 2 == 0 ? form->cn : form->cg); });
   ASSERT_TRUE(PumpUntil([&] { return recorder.Layouts.size() == std::size_t(kLayouts); }, 20000));
   ASSERT_TRUE(WaitForSettled(*form));
@@ -313,7 +315,7 @@ TEST(SettlePeriod, QuickSuccessiveLayoutsDoNotLengthenIt) {
   EXPECT_EQ(captions, CountsFrom(2, 11)) << "the rebuild comes on the tenth tick after the first layout";
   int ticksAmidLayouts = 0;
   for (const TTick& tick : period) ticksAmidLayouts += tick.At < lastLayout;
-  EXPECT_GE(ticksAmidLayouts, 1) << "the layouts held the ticks back";
+  EXPECT_GE(ticksAmidLayouts, 3) << "the layouts held the ticks back";
   for (const TTick& tick : recorder.Ticks) EXPECT_LE(tick.CountAfter, 11);
   for (const TTick& tick : recorder.Ticks) EXPECT_LE(std::stoi(tick.CaptionAfter), 11);
 }
