@@ -33,8 +33,14 @@ constexpr double kZ1Step = 320 / 1e6;
 
 const char* ModeName(bool direct) { return direct ? "direct" : "buffered"; }
 
-// Passes per second of a loop that does nothing but a pass's two pumps.
+// Passes per second of a loop that does nothing but a pass's two pumps. A
+// timer is pending meanwhile, as the one that stops a timed run is during the
+// run: every pending timer adds to the cost of each pump.
 double PumpFloor(double seconds) {
+  QTimer pending;
+  pending.setSingleShot(true);
+  pending.setTimerType(Qt::PreciseTimer);
+  pending.start(int(seconds * 1000) + 60000);
   long passes = 0;
   const auto start = Clock::now();
   do {
@@ -189,7 +195,7 @@ class EventCounter : public QObject {
 // The main loop waiting with nothing to do, for `seconds`.
 void MeasureIdle(double seconds) {
   QEventLoop loop;
-  QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+  QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
   EventCounter events;
   const double startCpu = bench::CpuMilliseconds();
   const auto start = Clock::now();

@@ -58,8 +58,6 @@ class TRunWatch {
 
   int Deepest() const { return FDeepest; }
   bool SafetyStopped() const { return FSafetyStopped; }
-  // Calls of the watch that found a run going.
-  long PumpsInRuns() const { return FPumpsInRuns; }
   void NoteDepth() { FDeepest = std::max(FDeepest, FForm.RunDepth()); }
 
  private:
@@ -70,7 +68,6 @@ class TRunWatch {
 
   void OnPump() {
     NoteDepth();
-    if (FForm.RunDepth() > 0) ++FPumpsInRuns;
     if (FNext < FSteps.size()) {
       if (!FSteps[FNext].Condition()) return;
       // Advanced first: a step may pump, and this watch runs inside it again.
@@ -97,7 +94,6 @@ class TRunWatch {
   std::size_t FNext = 0;
   int FHold = 0;
   int FDeepest = 0;
-  long FPumpsInRuns = 0;
   bool FSafetyStopped = false;
 };
 
