@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "app/MainForm.h"
+#include "app/StoredControls.h"
 
 namespace {
 
 const TFont kSchemeFont = MakeFont("Times New Roman", -11, fsBold);
 const TFont kCaptionFont = MakeFont("Times New Roman", -13, fsBold);
-constexpr const char* kLabelHint = "Pts per beam";
 
 TPanel* NewPanel(TComponent* owner, TControl* parent, TAlign align, int width, int height, TBevelCut bevel) {
   auto* panel = new TPanel(owner, parent);
@@ -18,15 +18,6 @@ TPanel* NewPanel(TComponent* owner, TControl* parent, TAlign align, int width, i
   panel->SetBevelOuter(bevel);
   panel->SetAlign(align);
   return panel;
-}
-
-TLabel* NewLabel(TComponent* owner, TControl* parent, int left, int top, const char* caption, const TFont& font) {
-  auto* label = new TLabel(owner, parent);
-  label->SetFont(font);
-  label->SetBounds(left, top, 0, 0);
-  label->SetCaption(caption);
-  label->SetHint(kLabelHint);
-  return label;
 }
 
 TBevel* NewBevel(TComponent* owner, TControl* parent, int left, int top, int width, int height) {
@@ -86,9 +77,9 @@ void TMainForm::CreateWindowControls() {
   Bevel1 = NewBevel(this, pnLeft, 153, 3, 85, 139);
   Bevel3 = NewBevel(this, pnLeft, 3, 145, 83, 200);
   Bevel2 = NewBevel(this, pnLeft, 88, 144, 150, 201);
-  Label3 = NewLabel(this, pnLeft, 4, 4, "Digital Abstract Oscillators", MakeFont("Times New Roman", -12, fsBold));
-  Label1 = NewLabel(this, pnLeft, 180, 2, "Gains", MakeFont("Times New Roman", -13, fsBold));
-  Label2 = NewLabel(this, pnLeft, 9, 151, "Formula", MakeFont("Times New Roman", -19, fsBold | fsItalic));
+  Label3 = NewHintedLabel(this, pnLeft, 4, 4, "Digital Abstract Oscillators", MakeFont("Times New Roman", -12, fsBold));
+  Label1 = NewHintedLabel(this, pnLeft, 180, 2, "Gains", MakeFont("Times New Roman", -13, fsBold));
+  Label2 = NewHintedLabel(this, pnLeft, 9, 151, "Formula", MakeFont("Times New Roman", -19, fsBold | fsItalic));
 
   pnMidBottom = new TPanel(this, pnLeft);
   pnMidBottom->SetBounds(39, 352, 163, 37);

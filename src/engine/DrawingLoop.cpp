@@ -6,20 +6,26 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "app/StoredControls.h"
 
 namespace {
 
 const TFont kToggleFont = MakeFont("Times New Roman", -13, fsBold | fsItalic);
 constexpr TColor kGlyphBackground = clOlive;  // the bottom-left pixel: transparent
 
-// A 16 x 16 picture: a triangle pointing right, outlined in red with a black
-// inner edge.
-void DrawPlayGlyph(TBitmap& glyph) {
+// A blank 16 x 16 button picture.
+TCanvas* BlankGlyph(TBitmap& glyph) {
   glyph.SetWidth(16);
   glyph.SetHeight(16);
   TCanvas* canvas = glyph.Canvas();
   canvas->Brush.Color = kGlyphBackground;
   canvas->FillRect(Rect(0, 0, 16, 16));
+  return canvas;
+}
+
+// A triangle pointing right, outlined in red with a black inner edge.
+void DrawPlayGlyph(TBitmap& glyph) {
+  TCanvas* canvas = BlankGlyph(glyph);
   canvas->Pen.Color = clRed;
   canvas->MoveTo(4, 1);
   canvas->LineTo(4, 15);
@@ -38,11 +44,7 @@ void DrawPlayGlyph(TBitmap& glyph) {
 
 // Two red bars, one pixel wide and 14 high, each with a black column to its right.
 void DrawStopGlyph(TBitmap& glyph) {
-  glyph.SetWidth(16);
-  glyph.SetHeight(16);
-  TCanvas* canvas = glyph.Canvas();
-  canvas->Brush.Color = kGlyphBackground;
-  canvas->FillRect(Rect(0, 0, 16, 16));
+  TCanvas* canvas = BlankGlyph(glyph);
   for (int bar : {5, 9}) {
     canvas->Pen.Color = clRed;
     canvas->MoveTo(bar, 1);
@@ -98,10 +100,7 @@ void TMainForm::CreateRunControls() {
   sFP->SetAccessibleName("Marker spacing");
   sFP->OnChange = Bind(&TMainForm::sFPChange);
 
-  lFP = new TLabel(this, pnLeft);
-  lFP->SetFont(MakeFont("Times New Roman", -11, fsBold));
-  lFP->SetBounds(67, 398, 0, 0);
-  lFP->SetHint("Pts per beam");
+  lFP = NewHintedLabel(this, pnLeft, 67, 398, "", MakeFont("Times New Roman", -11, fsBold));
   // The true spacing from the start, not a stale form text.
   sFPChange(nullptr);
 }

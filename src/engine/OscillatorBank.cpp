@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "app/StoredControls.h"
 
 namespace {
 
 constexpr const char* kSliderHint = "File duration slider follows Fx Duration";
-constexpr const char* kLabelHint = "Pts per beam";
 const TFont kReadoutFont = MakeFont("Times New Roman", -11, fsBold);
 const TFont kGainFont = MakeFont("Times New Roman", -13, fsBold);
 
@@ -28,15 +28,6 @@ TRxSlider* NewSlider(TComponent* owner, TControl* parent, const TSliderRow& row)
   slider->SetValue(row.Value);
   slider->SetHint(kSliderHint);
   return slider;
-}
-
-TLabel* NewLabel(TComponent* owner, TControl* parent, int left, int top, const char* caption, const TFont& font) {
-  auto* label = new TLabel(owner, parent);
-  label->SetFont(font);
-  label->SetBounds(left, top, 0, 0);
-  label->SetCaption(caption);
-  label->SetHint(kLabelHint);
-  return label;
 }
 
 TRadioButton* NewFormulaButton(TComponent* owner, TControl* parent, int top, const char* caption) {
@@ -75,14 +66,14 @@ void TMainForm::CreateOscillatorControls() {
   sG3->SetAccessibleName("Gain G3");
   sG4->SetAccessibleName("Gain G4");
 
-  lbA = NewLabel(this, pnLeft, 48, 23, "Osc Z1 1000", kReadoutFont);
-  lbB = NewLabel(this, pnLeft, 48, 51, "Osc Z2 1000", kReadoutFont);
-  lbC = NewLabel(this, pnLeft, 48, 82, "Osc Z3 1000", kReadoutFont);
-  lbD = NewLabel(this, pnLeft, 48, 111, "Osc Z4 1000", kReadoutFont);
-  Label5 = NewLabel(this, pnLeft, 160, 14, "G1", kGainFont);
-  Label6 = NewLabel(this, pnLeft, 179, 14, "G2", kGainFont);
-  Label7 = NewLabel(this, pnLeft, 200, 14, "G3", kGainFont);
-  Label8 = NewLabel(this, pnLeft, 220, 14, "G4", kGainFont);
+  lbA = NewHintedLabel(this, pnLeft, 48, 23, "Osc Z1 1000", kReadoutFont);
+  lbB = NewHintedLabel(this, pnLeft, 48, 51, "Osc Z2 1000", kReadoutFont);
+  lbC = NewHintedLabel(this, pnLeft, 48, 82, "Osc Z3 1000", kReadoutFont);
+  lbD = NewHintedLabel(this, pnLeft, 48, 111, "Osc Z4 1000", kReadoutFont);
+  Label5 = NewHintedLabel(this, pnLeft, 160, 14, "G1", kGainFont);
+  Label6 = NewHintedLabel(this, pnLeft, 179, 14, "G2", kGainFont);
+  Label7 = NewHintedLabel(this, pnLeft, 200, 14, "G3", kGainFont);
+  Label8 = NewHintedLabel(this, pnLeft, 220, 14, "G4", kGainFont);
 
   r1 = NewFormulaButton(this, pnLeft, 176, "1");
   r2 = NewFormulaButton(this, pnLeft, 198, "2");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "app/StoredControls.h"
 #include "presets/PresetBanks.h"
 
 namespace {
@@ -22,12 +23,11 @@ TSpeedButton* NewPresetButton(TComponent* owner, TControl* parent, int number, i
 }
 
 TLabel* NewHeaderLabel(TComponent* owner, TControl* parent, int left, const char* caption, bool autoSize) {
-  auto* label = new TLabel(owner, parent);
-  label->SetFont(kHeaderLabelFont);
-  label->SetAutoSize(autoSize);
-  label->SetBounds(left, 148, autoSize ? 0 : 50, autoSize ? 0 : 22);
-  label->SetCaption(caption);
-  label->SetHint("Pts per beam");
+  TLabel* label = NewHintedLabel(owner, parent, left, 148, caption, kHeaderLabelFont);
+  if (!autoSize) {
+    label->SetAutoSize(false);
+    label->SetBounds(left, 148, 50, 22);
+  }
   return label;
 }
 
