@@ -37,13 +37,9 @@ TMixedPoint Mix(int formula, const TOutputs& o, const TGains& g) {
 
 double ScaleOf(int formula) { return FormulaOf(formula).Scale; }
 
-int RoundHalfEven(double value) {
-  const double floor = std::floor(value);
-  const double fraction = value - floor;
-  double rounded = fraction > 0.5 ? floor + 1.0 : floor;
-  if (fraction == 0.5) rounded = std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
-  return int(rounded);
-}
+// The default floating-point rounding mode, which the program never changes,
+// is to nearest with ties to even.
+int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
 
 TPixelOffset PixelOffsetOf(const TMixedPoint& point, double scale, int width) {
   const double perUnit = width / 6.0;

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,11 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     std::fputs(kNoDisplay, stderr);
     std::exit(1);
   }
+  // Pictures the size of the drawing area come and go with every rebuild.
+  // A fixed threshold keeps them in their own mappings, returned to the
+  // system when released, so resident memory stays flat over a long session
+  // instead of keeping every freed picture's pages in the heap.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
   gStartingUp = true;
   FQtApplication = std::make_unique<QApplication>(argc, argv);

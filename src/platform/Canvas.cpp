@@ -348,6 +348,20 @@ void TCanvas::CopyRect(const TRect& destRect, const TCanvas& source, const TRect
 
   const bool sameWidth = sourceWidth == destWidth;
   const std::size_t insideCount = std::size_t(columnEnd - columnFirst);
+  struct TColumnRun {
+    int Dest;
+    int Source;
+    int Length;
+  };
+  std::vector<TColumnRun> runs;
+  for (int c = columnFirst; c < columnEnd; ++c) {
+    const int sourceColumn = columnMap[std::size_t(c)];
+    if (!runs.empty() && runs.back().Source + runs.back().Length == sourceColumn &&
+        runs.back().Dest + runs.back().Length == c)
+      ++runs.back().Length;
+    else
+      runs.push_back(TColumnRun{c, sourceColumn, 1});
+  }
   const TPixel* previousOut = nullptr;
   int previousSourceRow = INT_MIN;
   for (int r = 0; r < rowCount; ++r) {
@@ -369,8 +383,10 @@ void TCanvas::CopyRect(const TRect& destRect, const TCanvas& source, const TRect
       if (sameWidth) {
         std::memcpy(out + columnFirst, in + columnMap[std::size_t(columnFirst)], insideCount * sizeof(TPixel));
       } else {
-        const int* map = columnMap.data();
-        for (int c = columnFirst; c < columnEnd; ++c) out[c] = in[map[c]];
+        // A shrink or stretch by a little keeps long runs of consecutive
+        // source columns; each run is one memcpy.
+        for (const TColumnRun& run : runs)
+          std::memcpy(out + run.Dest, in + run.Source, std::size_t(run.Length) * sizeof(TPixel));
       }
     }
     std::fill_n(out + columnEnd, columns - columnEnd, kBlackPixel);

@@ -24,8 +24,11 @@ TColor TSurface::PixelColor(int x, int y) const {
   return PixelToColor(Row(y)[x]);
 }
 
+// The first row is filled pixel by pixel and copied into the others, which
+// memcpy does several times faster than a plain fill loop.
 void TSurface::Fill(TColor color) {
-  std::fill(FPixels.begin(), FPixels.end(), ColorToPixel(color));
+  std::fill_n(Row(0), FWidth, ColorToPixel(color));
+  for (int y = 1; y < FHeight; ++y) std::memcpy(Row(y), Row(0), std::size_t(FWidth) * sizeof(TPixel));
   InvalidateAll();
 }
 
