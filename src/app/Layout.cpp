@@ -58,6 +58,7 @@ void TMainForm::CreateWindowControls() {
   pb = new TPaintBox(this, pnMain);
   pb->SetAlign(TAlign::alClient);
   pb->OnMouseDown = Bind(&TMainForm::pbMouseDown);
+  pb->SetAccessibleName("Drawing area");
 
   cg = NewSchemeButton(this, PnTop, 16, 12, "1");
   cn = NewSchemeButton(this, PnTop, 29, 14, "2");
