@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -170,7 +171,13 @@ void TForm::SetWindowState(TWindowState state) {
   FWindowState = state;
   if (!FShown) return;
   switch (state) {
-    case TWindowState::wsMaximized: Widget()->showMaximized(); break;
+    case TWindowState::wsMaximized:
+      // Where no window manager maximises it, the window still opens filling
+      // the screen's work area.
+      if (QScreen* screen = Widget()->screen(); screen && !Widget()->isVisible())
+        Widget()->setGeometry(screen->availableGeometry());
+      Widget()->showMaximized();
+      break;
     case TWindowState::wsMinimized: Widget()->showMinimized(); break;
     case TWindowState::wsNormal: Widget()->showNormal(); break;
   }
