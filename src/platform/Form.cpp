@@ -186,8 +186,8 @@ void TForm::SetWindowState(TWindowState state) {
 void TForm::Show() {
   FShown = true;
   FHoldResizes = !FActivated;
-  // Where no activation comes (no window manager to give the focus), the
-  // window is laid out at its shown size all the same.
+  // Should no activation come (the window system may refuse the focus), the
+  // window is laid out at its shown size a second later all the same.
   QTimer::singleShot(kActivationWait, Widget(), [this] { ReleaseHeldResize(); });
   SetWindowState(FWindowState);
   // A form framework makes its shown main window the active one, also where
