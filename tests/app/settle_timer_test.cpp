@@ -46,6 +46,7 @@ struct TLayout {
   int CountAfter = 0;
   int IntervalAfter = 0;
   bool EnabledAfter = false;
+  bool FromScheme = false;  // a colour-scheme button's layout, not a resize's
 };
 
 // Records every tick of the settle timer and every layout, in the order they
@@ -55,8 +56,9 @@ class TSettleRecorder {
   explicit TSettleRecorder(TMainForm& form)
       : FForm(form),
         FTickHook(form.tmr->OnTimer, [this] { Enter(); }, [this] { Leave(); }),
-        FResizeHook(form.OnResize, nullptr, [this] { NoteLayout(); }) {
-    for (TSpeedButton* scheme : {form.cg, form.cn, form.cb}) FSchemeHooks.emplace_back(scheme->OnClick, nullptr, [this] { NoteLayout(); });
+        FResizeHook(form.OnResize, nullptr, [this] { NoteLayout(false); }) {
+    for (TSpeedButton* scheme : {form.cg, form.cn, form.cb})
+      FSchemeHooks.emplace_back(scheme->OnClick, nullptr, [this] { NoteLayout(true); });
     FClock.start();
   }
 
@@ -93,8 +95,9 @@ class TSettleRecorder {
     tick.BufferAfter = FForm.Buffer();
     if (AfterTick) AfterTick(tick);
   }
-  void NoteLayout() {
-    Layouts.push_back(TLayout{Now(), FForm.AutoStarted(), FForm.TickCount(), FForm.tmr->Interval(), FForm.tmr->Enabled()});
+  void NoteLayout(bool fromScheme) {
+    Layouts.push_back(TLayout{Now(), FForm.AutoStarted(), FForm.TickCount(), FForm.tmr->Interval(),
+                              FForm.tmr->Enabled(), fromScheme});
   }
 
   TMainForm& FForm;
@@ -217,7 +220,12 @@ TEST(FirstTick, ALayoutBeforeItKeepsTheTimerWaitingToLaunch) {
 
   ASSERT_TRUE(posted);
   ASSERT_GE(recorder.Layouts.size(), 2u);
-  const TLayout& scheme = recorder.Layouts.back();
+  // The window system may still report a size after the scheme's layout; the
+  // countdown that matters is the one the scheme's layout restarted.
+  const auto schemeLayout = std::find_if(recorder.Layouts.rbegin(), recorder.Layouts.rend(),
+                                         [](const TLayout& layout) { return layout.FromScheme; });
+  ASSERT_NE(schemeLayout, recorder.Layouts.rend());
+  const TLayout& scheme = *schemeLayout;
   EXPECT_FALSE(scheme.AutoStarted);
   EXPECT_EQ(scheme.IntervalAfter, 50);
   EXPECT_TRUE(scheme.EnabledAfter);
