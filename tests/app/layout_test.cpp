@@ -287,19 +287,12 @@ TEST(PanelColours, ThreeWhileDownStillLaysOutAndStopsTheFigure) {
     runsWhenClicked = form->RunDepth();
     bound(sender);
   };
-  bool fallbackStop = false;
-  QTimer fallback;
-  fallback.setSingleShot(true);
-  QObject::connect(&fallback, &QTimer::timeout, [&] {
-    fallbackStop = true;
-    form->SpeedButton50Click(nullptr);
-  });
-  fallback.start(5000);
+  FallbackStop fallback(form.get(), 5000);
   PostClick(form->cb);
   form->playClick(nullptr);
   form->cb->OnClick = bound;
 
-  EXPECT_FALSE(fallbackStop);
+  EXPECT_FALSE(fallback.Fired());
   EXPECT_EQ(runsWhenClicked, 1);
   EXPECT_EQ(form->RunDepth(), 0);
   EXPECT_TRUE(form->StopRequested());

@@ -244,21 +244,14 @@ TEST(PresetClick, DuringARunStartsANestedRunThatUsesThePresetAtOnce) {
   form->SetPhase({1, 2, 3, 4});
 
   FirstPass nested;
-  bool fallbackStop = false;
-  QTimer fallback;
-  fallback.setSingleShot(true);
-  QObject::connect(&fallback, &QTimer::timeout, [&] {
-    fallbackStop = true;
-    form->SpeedButton50Click(nullptr);
-  });
-  fallback.start(5000);
+  FallbackStop fallback(form.get(), 5000);
   // Inside the first pump of the running figure, preset 7 of bank A is clicked.
   Queue([&] {
     nested = RunAndWatch(form.get(), [&] { PresetButton(form.get(), 7)->Click(); });
   });
   form->playClick(nullptr);
 
-  EXPECT_FALSE(fallbackStop);
+  EXPECT_FALSE(fallback.Fired());
   ASSERT_TRUE(nested.seen);
   EXPECT_EQ(nested.runDepth, 2);
   EXPECT_FALSE(nested.stopRequested);

@@ -21,6 +21,15 @@ RunStopper::RunStopper(TMainForm* form, int periodMilliseconds) {
 
 RunStopper::~RunStopper() { FTimer.stop(); }
 
+FallbackStop::FallbackStop(TMainForm* form, int milliseconds) {
+  FTimer.setSingleShot(true);
+  QObject::connect(&FTimer, &QTimer::timeout, [this, form] {
+    FFired = true;
+    form->SpeedButton50Click(nullptr);
+  });
+  FTimer.start(milliseconds);
+}
+
 void ResizeClient(TMainForm* form, int width, int height) {
   form->Widget()->showNormal();
   form->Widget()->resize(width, height);

@@ -27,6 +27,18 @@ class RunStopper {
   QTimer FTimer;
 };
 
+// A stop requested after `milliseconds` in case the run a test started does
+// not end by itself; Fired() tells whether it had to.
+class FallbackStop {
+ public:
+  FallbackStop(TMainForm* form, int milliseconds);
+  bool Fired() const { return FFired; }
+
+ private:
+  QTimer FTimer;
+  bool FFired = false;
+};
+
 // Sets the client size as the window system would: through the widget, so
 // the resize arrives as an event.
 void ResizeClient(TMainForm* form, int width, int height);
