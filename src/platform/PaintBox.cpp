@@ -82,8 +82,7 @@ TColor TPaintBox::BackgroundColor() const { return Parent() ? Parent()->Color() 
 // from the parent's colour, as a repaint of the whole area would.
 void TPaintBox::BoundsChanged(bool sizeChanged) {
   if (!sizeChanged) return;
-  FSurface.Resize(Width(), Height(), BackgroundColor());
-  FSurface.Fill(BackgroundColor());
+  FSurface.Reallocate(Width(), Height(), BackgroundColor());
 }
 
 // The fill reaches the screen like any other change, within the display

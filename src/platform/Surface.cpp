@@ -50,6 +50,15 @@ void TSurface::Resize(int width, int height, TColor fill) {
   InvalidateAll();
 }
 
+void TSurface::Reallocate(int width, int height, TColor fill) {
+  FWidth = ClampSide(width);
+  FHeight = ClampSide(height);
+  // A new block, so that a smaller picture gives the larger one's memory back.
+  std::vector<TPixel>(std::size_t(FWidth) * std::size_t(FHeight), ColorToPixel(fill)).swap(FPixels);
+  ResetDirty();
+  InvalidateAll();
+}
+
 TRect TSurface::TakeDirty() {
   const TRect dirty = Dirty();
   ResetDirty();

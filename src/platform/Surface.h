@@ -37,6 +37,8 @@ class TSurface {
   void Fill(TColor color);
   // New size; the old picture stays at the top left, new area in `fill`.
   void Resize(int width, int height, TColor fill);
+  // New size with a fresh picture all in `fill`.
+  void Reallocate(int width, int height, TColor fill);
 
   // Marks a rectangle (already clipped to the surface) as changed.
   void Invalidate(int left, int top, int right, int bottom) {
