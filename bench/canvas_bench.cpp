@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/Canvas.h"
-#include "platform/Surface.h"
+#include "platform/raster/Canvas.h"
+#include "platform/raster/Surface.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/Oscillators.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
-#include "platform/Bitmap.h"
+#include "platform/raster/Bitmap.h"
 #include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/PaintBox.h"
@@ -157,9 +157,9 @@ class TMainForm : public TForm {
   };
 
   void CreateWindowControls();      // app/Layout.cpp
-  void CreateOscillatorControls();  // engine/OscillatorBank.cpp
-  void CreateRunControls();         // engine/DrawingLoop.cpp
-  void CreatePresetControls();      // presets/PresetHandler.cpp
+  void CreateOscillatorControls();  // engine/OscillatorBankFormPart.cpp
+  void CreateRunControls();         // engine/DrawingLoopFormPart.cpp
+  void CreatePresetControls();      // presets/PresetButtonsFormPart.cpp
   void ApplyTabOrder();
 
   void SettleMessages();

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Color.h"
+#include "platform/raster/Color.h"
 #include "Form.h"
 #include "QtSupport.h"
 

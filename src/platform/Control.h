@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Color.h"
+#include "platform/raster/Color.h"
 #include "Font.h"
 #include "Object.h"
-#include "Types.h"
+#include "platform/raster/Types.h"
 
 class QWidget;
 

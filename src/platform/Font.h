@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Color.h"
+#include "platform/raster/Color.h"
 
 namespace platform {
 

@@ -8,9 +8,9 @@
 
 #include <chrono>
 
-#include "Canvas.h"
+#include "platform/raster/Canvas.h"
 #include "Control.h"
-#include "Surface.h"
+#include "platform/raster/Surface.h"
 
 class QPainter;
 class QRegion;

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QString>
 
-#include "Color.h"
+#include "platform/raster/Color.h"
 #include "Font.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Bitmap.h"
+#include "platform/raster/Bitmap.h"
 
 namespace window_testing {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
-#include "platform/Color.h"
-#include "platform/Surface.h"
+#include "platform/raster/Bitmap.h"
+#include "platform/raster/Canvas.h"
+#include "platform/raster/Color.h"
+#include "platform/raster/Surface.h"
 
 namespace platform {
 namespace {
