@@ -1,0 +1,142 @@
+# Private X servers for scripts and tests: start an Xvfb of a given size and
+# depth, optionally a window manager on it, run commands there, and end it all
+# again, also on Ctrl-C, TERM and HUP. Meant to be sourced:
+#
+#   source scripts/lib/x-server.sh
+#   x_session_trap                      # end what is started here on exit and signals
+#   x_server_start 1024x768 24          # sets X_DISPLAY (":N") and X_SERVER_PID
+#   x_wm_start openbox                  # optional; sets X_WM_PID
+#   x_run some-command args...          # DISPLAY=$X_DISPLAY, signals passed on
+#
+# The server picks its own display number (-displayfd): it takes the first
+# number whose lock it can create, so several sessions may start at the same
+# moment on one machine without two of them choosing the same number.
+#
+# Waits are bounded by X_SESSION_TIMEOUT seconds (default 20: slow, loaded
+# machines take a few seconds to start a server).
+
+X_SESSION_TIMEOUT=${X_SESSION_TIMEOUT:-20}
+X_DISPLAY=""
+X_SERVER_PID=""
+X_WM_PID=""
+_x_session_pids=()
+_x_session_cleanups=()
+_x_session_dir=""
+
+_x_session_workdir() {
+  [[ -n "$_x_session_dir" ]] || _x_session_dir=$(mktemp -d "${TMPDIR:-/tmp}/x-session.XXXXXX")
+}
+
+# x_server_start [WIDTHxHEIGHT] [DEPTH] [extra Xvfb arguments...]
+# Starts Xvfb with one screen, returns once it answers on X_DISPLAY.
+x_server_start() {
+  local size=${1:-1600x1000} depth=${2:-24}
+  shift $(($# < 2 ? $# : 2))
+  _x_session_workdir
+  local fifo=$_x_session_dir/displayfd log
+  log=$(mktemp "$_x_session_dir/xvfb.XXXXXX")
+  rm -f "$fifo" && mkfifo "$fifo"
+  # The server writes its display number to fd 3 once it accepts connections;
+  # if it dies first, the fifo closes and the read below ends empty.
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "$@" 3>"$fifo" >"$log" 2>&1 &
+  local pid=$! number=""
+  _x_session_pids+=("$pid")
+  read -r -t "$X_SESSION_TIMEOUT" number <"$fifo" || true
+  rm -f "$fifo"
+  if [[ ! $number =~ ^[0-9]+$ ]]; then
+    echo "x-server: Xvfb ${size}x${depth} did not start within ${X_SESSION_TIMEOUT} s:" >&2
+    cat "$log" >&2
+    return 1
+  fi
+  X_DISPLAY=":$number"
+  X_SERVER_PID=$pid
+  x_wait_answers "$X_DISPLAY"
+}
+
+# x_wait_answers DISPLAY: returns once an X client can query DISPLAY.
+x_wait_answers() {
+  local display=$1 deadline=$((SECONDS + X_SESSION_TIMEOUT))
+  until DISPLAY=$display xdpyinfo >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || { echo "x-server: $display does not answer" >&2; return 1; }
+    sleep 0.05
+  done
+}
+
+# x_wm_start WM [arguments...]: starts a window manager on X_DISPLAY and
+# returns once it manages the screen, seen by the check window that
+# EWMH window managers (openbox and most others) put on the root window.
+x_wm_start() {
+  [[ -n "$X_DISPLAY" ]] || { echo "x-server: start a server before its window manager" >&2; return 1; }
+  _x_session_workdir
+  local log
+  log=$(mktemp "$_x_session_dir/wm.XXXXXX")
+  DISPLAY=$X_DISPLAY "$@" >"$log" 2>&1 &
+  X_WM_PID=$!
+  _x_session_pids+=("$X_WM_PID")
+  local deadline=$((SECONDS + X_SESSION_TIMEOUT))
+  until DISPLAY=$X_DISPLAY xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    if ! kill -0 "$X_WM_PID" 2>/dev/null || ((SECONDS >= deadline)); then
+      echo "x-server: window manager '$*' did not take the screen on $X_DISPLAY:" >&2
+      cat "$log" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# x_run COMMAND [arguments...]: runs COMMAND with DISPLAY=X_DISPLAY in a
+# process group of its own and returns its status. Ctrl-C, TERM and HUP sent
+# to this shell are passed on to that whole group (tests started by the
+# command included), so nothing is left drawing on a server that is ending.
+x_run() {
+  local pid status
+  set -m
+  DISPLAY=$X_DISPLAY "$@" &
+  pid=$!
+  set +m
+  trap "kill -INT -- -$pid 2>/dev/null" INT
+  trap "kill -TERM -- -$pid 2>/dev/null" TERM
+  trap "kill -HUP -- -$pid 2>/dev/null" HUP
+  while :; do
+    wait "$pid"
+    status=$?
+    # A wait cut short by a passed-on signal returns above 128 while the
+    # command may still be ending: wait again until it has.
+    ((status > 128)) && kill -0 "$pid" 2>/dev/null && continue
+    break
+  done
+  x_session_trap
+  return "$status"
+}
+
+# x_session_at_exit COMMAND: runs COMMAND (a string for eval) when the
+# session ends, before its servers are ended (newest first): a program on the
+# server ends by its own signal rather than by losing its display.
+x_session_at_exit() {
+  _x_session_cleanups+=("$1")
+}
+
+# x_session_stop: ends the window managers and servers started here, newest
+# first, and removes their logs.
+x_session_stop() {
+  local i pid
+  for ((i = ${#_x_session_cleanups[@]} - 1; i >= 0; i--)); do eval "${_x_session_cleanups[i]}"; done
+  _x_session_cleanups=()
+  for ((i = ${#_x_session_pids[@]} - 1; i >= 0; i--)); do
+    pid=${_x_session_pids[i]}
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  _x_session_pids=()
+  X_DISPLAY="" X_SERVER_PID="" X_WM_PID=""
+  if [[ -n "$_x_session_dir" ]]; then rm -rf "$_x_session_dir"; fi
+  _x_session_dir=""
+}
+
+# x_session_trap: ends the session when the shell exits, also by Ctrl-C,
+# TERM or HUP (exiting with 128 + the signal's number).
+x_session_trap() {
+  trap x_session_stop EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
+}

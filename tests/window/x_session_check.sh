@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# scripts/with-x-session.sh: sessions started at the same moment each get a
+# display of their own, the command sees it, and TERM sent to a session ends
+# its command, window manager and server, leaving the other session alone.
+set -u
+script=$(dirname "$0")/../../scripts/with-x-session.sh
+dir=$(mktemp -d)
+sessions=()
+trap 'kill "${sessions[@]}" 2>/dev/null; wait; rm -rf "$dir"' EXIT
+fail() { echo "$*"; exit 1; }
+
+for n in 1 2; do
+  bash "$script" bash -c "echo \"\$DISPLAY \$\$\" >$dir/started$n.tmp && mv $dir/started$n.tmp $dir/started$n && exec sleep 300" &
+  sessions+=($!)
+done
+deadline=$((SECONDS + 60))
+until [[ -e $dir/started1 && -e $dir/started2 ]]; do
+  ((SECONDS < deadline)) || fail "the sessions' commands did not start within 60 s"
+  sleep 0.05
+done
+read -r display1 command1 <"$dir/started1"
+read -r display2 command2 <"$dir/started2"
+[[ $display1 == :* && $display2 == :* ]] || fail "displays '$display1' and '$display2'"
+[[ $display1 != "$display2" ]] || fail "both sessions on $display1"
+server1=$(pgrep -P "${sessions[0]}" -x Xvfb)
+wm1=$(pgrep -P "${sessions[0]}" -x openbox)
+[[ -n $server1 && -n $wm1 ]] || fail "session 1 shows no server ($server1) or window manager ($wm1)"
+
+kill -TERM "${sessions[0]}"
+wait "${sessions[0]}"
+status=$?
+[[ $status -eq 143 ]] || fail "a session ended by TERM exits with $status, not 143"
+for pid in "$command1" "$server1" "$wm1"; do
+  kill -0 "$pid" 2>/dev/null && fail "process $pid ($(ps -o comm= -p "$pid")) outlives its session"
+done
+DISPLAY=$display1 xdpyinfo >/dev/null 2>&1 && fail "$display1 still answers after its session ended"
+DISPLAY=$display2 xdpyinfo >/dev/null 2>&1 || fail "ending session 1 took $display2 down too"
+echo "two sessions on $display1 and $display2; TERM ended command, window manager and server of the first"
