@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "app/ProgramStartup.h"
 
 namespace {
 
@@ -243,7 +244,8 @@ int main(int argc, char** argv) {
   const double runSeconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const int rebuilds = argc > 2 ? std::atoi(argv[2]) : 1000;
   bench::ChooseOffscreenWithoutDisplay();
-  TApplication application(argc, argv);
+  TuneMemoryForPictures();
+  TApplication application(argc, argv, ProgramDescription());
 
   const auto start = Clock::now();
   TMainForm* form = bench::CreateSettledMainForm(kClientWidth, kClientHeight);

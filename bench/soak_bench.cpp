@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "app/ProgramStartup.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ class TSoak {
 int main(int argc, char** argv) {
   const double seconds = SoakSeconds(argc, argv);
   bench::ChooseOffscreenWithoutDisplay();
-  TApplication application(argc, argv);
+  TuneMemoryForPictures();
+  TApplication application(argc, argv, ProgramDescription());
   TMainForm* form = bench::CreateSettledMainForm(kSizes[0][0], kSizes[0][1]);
   std::printf("platform %s; soak of %.0f s; client %d x %d; resident %.1f MiB at the start\n",
               bench::PlatformName().c_str(), seconds, form->ClientWidth(), form->ClientHeight(),

@@ -4,4 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 bash scripts/build.sh normal >/dev/null
-exec ./build/src/app/abstract-generator "$@"
+source build/program-identity.sh
+exec "./build/src/app/$AG_EXECUTABLE" "$@"

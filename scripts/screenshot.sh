@@ -7,9 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${AG_BUILD_DIR:-build}
-program=$build/src/app/abstract-generator
 output=docs/screenshot.png
-title="Corvantel Users Group Abstract Generator  April 2008"
 
 if [[ "${1:-}" != --inside-x-session ]]; then
   bash scripts/setup-deps.sh
@@ -21,6 +19,11 @@ if [[ "${1:-}" != --inside-x-session ]]; then
   mkdir -p docs
   exec bash scripts/with-x-session.sh bash scripts/screenshot.sh --inside-x-session
 fi
+
+# The program's name and window title, as the build wrote them.
+source "$build/program-identity.sh"
+program=$build/src/app/$AG_EXECUTABLE
+title=$AG_TITLE
 
 # Inside the X session: start the program, wait for its window and for lime
 # in it, let the figure grow for a moment, then take the window.

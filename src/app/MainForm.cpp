@@ -1,12 +1,14 @@
 #include "app/MainForm.h"
 
+#include "app/ProgramIdentity.h"
+
 TMainForm* MainForm = nullptr;
 
 // Builds the window from its stored description: settings, controls and event
 // bindings, then creation (FormCreate) and showing, as the framework does.
 TMainForm::TMainForm(TComponent* owner) : TForm(owner) {
   MainForm = this;
-  SetCaption("Corvantel Users Group Abstract Generator  April 2008");
+  SetCaption(identity::kTitle);
   SetBounds(22, 113, 730, 612);
   SetWindowState(TWindowState::wsMaximized);
   SetColor(clBtnFace);

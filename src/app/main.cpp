@@ -1,11 +1,12 @@
 // Program entry: the application object, the main window, the message loop.
 
 #include "app/MainForm.h"
+#include "app/ProgramStartup.h"
 
 int main(int argc, char** argv) {
-  TApplication application(argc, argv);
+  TuneMemoryForPictures();
+  TApplication application(argc, argv, ProgramDescription());
   Application->Initialize();
-  Application->SetDesktopIdentity("org.corvantel.AbstractGenerator", ":/icon.svg");
   Application->CreateForm(MainForm);
   return Application->Run();
 }

@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +20,21 @@ TApplication* Application = nullptr;
 
 namespace {
 
-constexpr const char* kNoDisplay =
-    "Abstract Generator needs a graphical display, and none could be opened; "
-    "to try it without a screen, run it under xvfb-run.\n";
+// Said where a program gives no sentence of its own.
+constexpr const char* kDefaultNoDisplay = "This program needs a graphical display, and none could be opened.";
 
+std::string gNoDisplay = kDefaultNoDisplay;
 bool gStartingUp = false;
 QtMessageHandler gPreviousHandler = nullptr;
+std::vector<TFontSubstitute> gFontSubstitutes;
+
+void SayNoDisplay() { std::fprintf(stderr, "%s\n", gNoDisplay.c_str()); }
 
 // While Qt opens the display its complaints are replaced by one clear sentence.
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (gStartingUp) {
     if (type == QtFatalMsg) {
-      std::fputs(kNoDisplay, stderr);
+      SayNoDisplay();
       std::_Exit(1);
     }
     if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
@@ -67,21 +69,21 @@ void TakeSystemColors() {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+TApplication::TApplication(int& argc, char** argv, const TProgramDescription& program)
+    : TComponent(nullptr), Title(program.Name) {
+  if (!program.NoDisplayMessage.empty()) gNoDisplay = program.NoDisplayMessage;
   if (PlatformNeedsDisplay() && !DisplayNamed()) {
-    std::fputs(kNoDisplay, stderr);
+    SayNoDisplay();
     std::exit(1);
   }
-  // Pictures the size of the drawing area come and go with every rebuild.
-  // A fixed threshold keeps them in their own mappings, returned to the
-  // system when released, so resident memory stays flat over a long session
-  // instead of keeping every freed picture's pages in the heap.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
   gStartingUp = true;
   FQtApplication = std::make_unique<QApplication>(argc, argv);
   gStartingUp = false;
-  QApplication::setApplicationName(QStringLiteral("Abstract Generator"));
+  if (!program.Name.empty()) QApplication::setApplicationName(ToQString(program.Name));
+  if (!program.Version.empty()) QApplication::setApplicationVersion(ToQString(program.Version));
+  SetFontSubstitutes(program.Fonts);
+  if (!program.DesktopId.empty()) SetDesktopIdentity(program.DesktopId, program.IconPath);
   TakeSystemColors();
   Application = this;
 }
@@ -123,6 +125,12 @@ void TApplication::HandleException(const std::string& message) noexcept {
     std::fprintf(stderr, "%s\n", message.c_str());
   }
 }
+
+void TApplication::SetFontSubstitutes(std::vector<TFontSubstitute> substitutes) {
+  gFontSubstitutes = std::move(substitutes);
+}
+
+const std::vector<TFontSubstitute>& TApplication::FontSubstitutes() { return gFontSubstitutes; }
 
 void TApplication::SetDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath) {
   QGuiApplication::setDesktopFileName(ToQString(desktopFileName));

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Object.h"
+#include "ProgramDescription.h"
 
 class QApplication;
 
@@ -18,13 +20,14 @@ class TForm;
 
 class TApplication : public TComponent {
  public:
-  // Opens the display. Where none can be opened it prints one sentence saying
-  // so and ends the process with exit code 1.
-  TApplication(int& argc, char** argv);
+  // Opens the display. Where none can be opened it prints the program's
+  // sentence about it (program.NoDisplayMessage) and ends the process with
+  // exit code 1.
+  TApplication(int& argc, char** argv, const TProgramDescription& program = {});
   ~TApplication() override;
 
   void Initialize() {}
-  std::string Title = "Abstract Generator";
+  std::string Title;
 
   template <class TFormClass>
   void CreateForm(TFormClass*& reference) {
@@ -66,10 +69,15 @@ class TApplication : public TComponent {
   void HandleException(const std::string& message) noexcept;
   std::function<void(const std::string& message)> OnException;
 
-  // Where desktops look up the program: its desktop file name and window icon.
-  void SetDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath);
+  // The fonts every control draws with in place of the faces its form stores;
+  // set from the program's description at start-up.
+  static void SetFontSubstitutes(std::vector<TFontSubstitute> substitutes);
+  static const std::vector<TFontSubstitute>& FontSubstitutes();
 
  private:
+  // Where desktops look up the program: its desktop file name and window icon.
+  static void SetDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath);
+
   std::unique_ptr<QApplication> FQtApplication;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;

@@ -4,15 +4,15 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "Application.h"
 #include "QtSupport.h"
 
 namespace platform {
 
 QString ResolveFontFamily(const std::string& name) {
-  if (name == "Times New Roman") return QStringLiteral("Liberation Serif");
-  if (name == "Arial") return QStringLiteral("Liberation Sans");
-  if (name == "Courier New") return QStringLiteral("Liberation Mono");
-  if (name == "Default" || name.empty()) return QStringLiteral("Liberation Sans");
+  const std::string face = name.empty() ? "Default" : name;
+  for (const TFontSubstitute& substitute : TApplication::FontSubstitutes())
+    if (substitute.Face == face) return ToQString(substitute.Family);
   return ToQString(name);
 }
 

@@ -23,6 +23,13 @@ struct TFont {
   friend bool operator==(const TFont&, const TFont&) = default;
 };
 
+// A face name as a form stores it, and the font family to draw it with. The
+// face "Default" stands for the form's default font (an empty name too).
+struct TFontSubstitute {
+  std::string Face;
+  std::string Family;
+};
+
 inline TFont MakeFont(std::string name, int height, TFontStyles style) {
   TFont font;
   font.Name = std::move(name);

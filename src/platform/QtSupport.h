@@ -18,8 +18,8 @@ inline QColor ToQColor(TColor color) {
 
 inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
-// Face names as the form stores them, resolved to the metric-compatible fonts
-// a Debian desktop has.
+// Face names as the form stores them, resolved through the program's table of
+// substitutes (TApplication::SetFontSubstitutes); a face not in it is used as is.
 QString ResolveFontFamily(const std::string& name);
 QFont ToQFont(const TFont& font);
 

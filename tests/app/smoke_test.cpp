@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QWidget>
+
 #include "MainFormFixture.h"
 
 using namespace testing_support;
@@ -10,4 +13,24 @@ TEST(MainWindowStartUp, DemonstrationLaunchesOnceAndStops) {
   EXPECT_EQ(form->TickCount(), 1);
   EXPECT_EQ(form->lbA->Caption(), "Osc Z1 320");
   EXPECT_EQ(form->Xl->Caption(), "1");
+}
+
+// The window's stored faces are drawn with the metric-compatible fonts of a
+// Debian desktop, as the program's start-up hands them to the platform.
+TEST(MainWindowStartUp, StoredFacesDrawWithTheDesktopsFonts) {
+  auto form = CreateMainForm();
+  struct Case {
+    const char* name;
+    TControl* control;
+    const char* family;
+  };
+  const Case cases[] = {
+      {"Label3, Times New Roman", form->Label3, "Liberation Serif"},
+      {"SpeedButton24, Arial", form->SpeedButton24, "Liberation Sans"},
+      {"the form, Default", form.get(), "Liberation Sans"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(QFontInfo(c.control->Widget()->font()).family().toStdString(), c.family);
+  }
 }

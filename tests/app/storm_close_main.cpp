@@ -12,11 +12,12 @@
 
 #include "StormDriver.h"
 #include "app/MainForm.h"
+#include "app/ProgramStartup.h"
 
 int main(int argc, char** argv) {
-  TApplication application(argc, argv);
+  TuneMemoryForPictures();
+  TApplication application(argc, argv, ProgramDescription());
   Application->Initialize();
-  Application->SetDesktopIdentity("org.corvantel.AbstractGenerator", ":/icon.svg");
   Application->CreateForm(MainForm);
 
   const std::uint32_t seed = storm::SeedFromEnvironment(1);

@@ -7,8 +7,10 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EventDriver.h"
+#include "platform/Application.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
 
@@ -136,7 +138,15 @@ TEST(Label, HintIsTheTooltip) {
   EXPECT_EQ(label->Widget()->accessibleName(), QString("F1"));
 }
 
-TEST(Fonts, FaceNamesResolveToTheInstalledFonts) {
+// The substitutes are the program's to give; the layer draws every stored face
+// with the family the table names, and a face the table lacks as it is.
+TEST(Fonts, FaceNamesResolveThroughTheSubstituteTable) {
+  const std::vector<TFontSubstitute> programs = TApplication::FontSubstitutes();
+  TApplication::SetFontSubstitutes({
+      {"Stored Serif", "Liberation Serif"},
+      {"Stored Sans",  "Liberation Sans"},
+      {"Default",      "Liberation Mono"},
+  });
   struct Case {
     const char* name;
     int height;
@@ -144,10 +154,11 @@ TEST(Fonts, FaceNamesResolveToTheInstalledFonts) {
     const char* family;
   };
   const Case cases[] = {
-      {"Times New Roman", -13, 0, "Liberation Serif"},
-      {"Arial", -11, fsBold, "Liberation Sans"},
-      {"Courier New", -12, 0, "Liberation Mono"},
-      {"Default", -11, 0, "Liberation Sans"},
+      {"Stored Serif",     -13, 0,      "Liberation Serif"},
+      {"Stored Sans",      -11, fsBold, "Liberation Sans"},
+      {"Default",          -12, 0,      "Liberation Mono"},
+      {"",                 -12, 0,      "Liberation Mono"},
+      {"Liberation Serif", -11, 0,      "Liberation Serif"},
   };
   TPanel parent(nullptr, nullptr);
   for (const Case& c : cases) {
@@ -163,4 +174,5 @@ TEST(Fonts, FaceNamesResolveToTheInstalledFonts) {
     auto* child = new TLabel(&parent, &parent);
     EXPECT_EQ(QFontInfo(child->Widget()->font()).family().toStdString(), c.family);
   }
+  TApplication::SetFontSubstitutes(programs);
 }

@@ -1,15 +1,17 @@
 // Test entry for everything that needs the window system: the application
-// object on Qt's offscreen platform unless a display was chosen.
+// object, started as the program starts it, on Qt's offscreen platform
+// unless a display was chosen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "app/ProgramStartup.h"
 #include "platform/Application.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::TApplication application(argc, argv);
+  platform::TApplication application(argc, argv, ProgramDescription());
   // A failing handler's report would open a modal box; tests read it instead.
   return RUN_ALL_TESTS();
 }

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ProgramIdentity.h"
+
 namespace window_testing {
 
-inline const QString kTitle = QStringLiteral("Corvantel Users Group Abstract Generator  April 2008");
+inline const QString kTitle = QString::fromUtf8(identity::kTitle);
 
 struct TCommandResult {
   int ExitCode = -1;  // -1: did not start, timed out or crashed

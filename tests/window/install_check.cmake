@@ -1,8 +1,9 @@
 # Installs the build into PREFIX (emptied first) and checks what a desktop
 # needs: the program in bin, its desktop entry and its scalable icon.
-# cmake -DBUILD_DIR=... -DPREFIX=... -DSOURCE_ICON=... -P install_check.cmake
+# cmake -DBUILD_DIR=... -DPREFIX=... -DSOURCE_ICON=... -DDESKTOP_ID=... -DNAME=...
+#       -DEXECUTABLE=... -P install_check.cmake
 
-set(id org.corvantel.AbstractGenerator)
+set(id ${DESKTOP_ID})
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -10,7 +11,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${status}):\n${output}")
 endif()
 
-set(program "${PREFIX}/bin/abstract-generator")
+set(program "${PREFIX}/bin/${EXECUTABLE}")
 set(entry "${PREFIX}/share/applications/${id}.desktop")
 set(icon "${PREFIX}/share/icons/hicolor/scalable/apps/${id}.svg")
 set(failures "")
@@ -34,8 +35,8 @@ else()
   endif()
   foreach(wanted
       "Type=Application"
-      "Name=Abstract Generator"
-      "Exec=abstract-generator"
+      "Name=${NAME}"
+      "Exec=${EXECUTABLE}"
       "Icon=${id}"
       "Categories=Graphics;"
       "Terminal=false")
