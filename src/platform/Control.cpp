@@ -61,6 +61,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   const TRect bounds{left, top, left + std::max(0, width), top + std::max(0, height)};
   if (bounds == FBounds) return;
   const bool sizeChanged = bounds.Width() != FBounds.Width() || bounds.Height() != FBounds.Height();
+  if (sizeChanged) PrepareSize(bounds.Width(), bounds.Height());
   FBounds = bounds;
   ApplyGeometry();
   BoundsChanged(sizeChanged);
@@ -89,6 +90,11 @@ void TControl::PlaceChild(TControl* child, const TRect& bounds) {
 void TControl::Realign() {
   if (FRealigning) return;
   FRealigning = true;
+  // A child that cannot take its new size throws; the next realign must still run.
+  struct Done {
+    bool& realigning;
+    ~Done() { realigning = false; }
+  } done{FRealigning};
   TRect free = DockingArea();
   auto place = [&](TAlign align) {
     for (TControl* child : FControls) {
@@ -125,7 +131,6 @@ void TControl::Realign() {
   place(TAlign::alLeft);
   place(TAlign::alRight);
   place(TAlign::alClient);
-  FRealigning = false;
 }
 
 void TControl::SetColor(TColor color) {

@@ -68,6 +68,9 @@ class TControl : public TComponent {
   // The widget becomes a child of the parent's widget; the control takes it over.
   TControl(TComponent* owner, TControl* parent, QWidget* widget);
 
+  // Called before a new size is taken. A control that owns memory the size
+  // of itself makes it here; if that throws, the control keeps its bounds.
+  virtual void PrepareSize(int /*width*/, int /*height*/) {}
   virtual void BoundsChanged(bool sizeChanged);
   virtual void FontChanged();
   virtual void ColorChanged();

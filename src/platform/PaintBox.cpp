@@ -70,6 +70,7 @@ PaintBoxWidget* WidgetOf(const TPaintBox* paintBox) { return static_cast<PaintBo
 
 TPaintBox::TPaintBox(TComponent* owner, TControl* parent)
     : TControl(owner, parent, new PaintBoxWidget(this)), FSurface(1, 1, clBlack), FCanvas(&FSurface) {
+  FSurface.SetName("drawing area");
   FSurface.SetObserver(this);
   FSurface.Fill(BackgroundColor());
 }
@@ -79,11 +80,14 @@ TPaintBox::~TPaintBox() { FSurface.SetObserver(nullptr); }
 TColor TPaintBox::BackgroundColor() const { return Parent() ? Parent()->Color() : clBlack; }
 
 // The drawing area keeps no picture beyond its surface: a new size starts
-// from the parent's colour, as a repaint of the whole area would.
-void TPaintBox::BoundsChanged(bool sizeChanged) {
-  if (!sizeChanged) return;
-  FSurface.Reallocate(Width(), Height(), BackgroundColor());
-}
+// from the parent's colour, as a repaint of the whole area would. The surface
+// takes the size before the control does, so where its pixels cannot be made
+// the paint box keeps its previous size and picture together.
+void TPaintBox::PrepareSize(int width, int height) { FSurface.Reallocate(width, height, BackgroundColor()); }
+
+// Nothing to place inside; the window system repaints a widget whose size
+// changed in full, so the new picture reaches the screen by itself.
+void TPaintBox::BoundsChanged(bool) {}
 
 // The fill reaches the screen like any other change, within the display
 // frame, so that a run wiping the area often still presents once per frame.

@@ -36,6 +36,7 @@ class TPaintBox : public TControl, private TSurfaceObserver {
   void PresentNow();
 
  protected:
+  void PrepareSize(int width, int height) override;
   void BoundsChanged(bool sizeChanged) override;
 
  private:

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-TBitmap::TBitmap() : FSurface(1, 1, clWhite), FCanvas(&FSurface) {}
+TBitmap::TBitmap() : FSurface(1, 1, clWhite), FCanvas(&FSurface) { FSurface.SetName("off-screen picture"); }
 
 void TBitmap::SetWidth(int width) {
   // Setting the current size again must not repaint or dirty anything.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace platform {
 
@@ -32,31 +33,55 @@ void TSurface::Fill(TColor color) {
   InvalidateAll();
 }
 
+// The only place a surface asks for pixels once it exists. A failure says
+// which picture and size could not be made; nothing has changed by then.
+std::vector<TPixel> TSurface::NewPixels(int width, int height, TColor fill) const {
+  try {
+    return std::vector<TPixel>(std::size_t(width) * std::size_t(height), ColorToPixel(fill));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(FName, width, height);
+  } catch (const std::length_error&) {
+    throw EOutOfMemory(FName, width, height);
+  }
+}
+
+// Takes over a block already made for the new size; nothing here can fail.
+void TSurface::Adopt(std::vector<TPixel>& pixels, int width, int height) {
+  FPixels.swap(pixels);
+  FWidth = width;
+  FHeight = height;
+  // The old dirty rectangle may lie outside the new bounds; everything is new anyway.
+  ResetDirty();
+  InvalidateAll();
+}
+
 void TSurface::Resize(int width, int height, TColor fill) {
   const int newWidth = ClampSide(width);
   const int newHeight = ClampSide(height);
-  std::vector<TPixel> pixels(std::size_t(newWidth) * std::size_t(newHeight), ColorToPixel(fill));
+  std::vector<TPixel> pixels = NewPixels(newWidth, newHeight, fill);
   const int keepWidth = std::min(newWidth, FWidth);
   const int keepHeight = std::min(newHeight, FHeight);
   for (int y = 0; y < keepHeight; ++y) {
     std::memcpy(pixels.data() + std::size_t(y) * std::size_t(newWidth), Row(y),
                 std::size_t(keepWidth) * sizeof(TPixel));
   }
-  FPixels.swap(pixels);
-  FWidth = newWidth;
-  FHeight = newHeight;
-  // The old dirty rectangle may lie outside the new bounds; everything is new anyway.
-  ResetDirty();
-  InvalidateAll();
+  Adopt(pixels, newWidth, newHeight);
 }
 
+// A new block rather than the old one refilled, so that a smaller picture
+// gives the larger one's memory back (the old block goes with `pixels`).
 void TSurface::Reallocate(int width, int height, TColor fill) {
-  FWidth = ClampSide(width);
-  FHeight = ClampSide(height);
-  // A new block, so that a smaller picture gives the larger one's memory back.
-  std::vector<TPixel>(std::size_t(FWidth) * std::size_t(FHeight), ColorToPixel(fill)).swap(FPixels);
-  ResetDirty();
-  InvalidateAll();
+  const int newWidth = ClampSide(width);
+  const int newHeight = ClampSide(height);
+  std::vector<TPixel> pixels = NewPixels(newWidth, newHeight, fill);
+  Adopt(pixels, newWidth, newHeight);
+}
+
+bool TSurface::IsConsistent() const {
+  if (FWidth < 1 || FWidth > kMaxSide || FHeight < 1 || FHeight > kMaxSide) return false;
+  if (FPixels.size() != std::size_t(FWidth) * std::size_t(FHeight)) return false;
+  if (!HasDirty()) return true;
+  return FDirty.Left >= 0 && FDirty.Top >= 0 && FDirty.Right <= FWidth && FDirty.Bottom <= FHeight;
 }
 
 TRect TSurface::TakeDirty() {

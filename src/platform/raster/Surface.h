@@ -2,11 +2,16 @@
 // A block of 32-bit pixels with a dirty rectangle. Canvases draw into a surface;
 // a surface that is shown on the screen has an observer, told once after the
 // first change since it last took the dirty rectangle.
+//
+// A size change is all or nothing: the new pixels exist before any size says
+// so. Where they cannot be made, EOutOfMemory is thrown and the surface keeps
+// its previous size and picture, whole.
 
 #include <cstdint>
 #include <vector>
 
 #include "Color.h"
+#include "OutOfMemory.h"
 #include "Types.h"
 
 namespace platform {
@@ -40,6 +45,13 @@ class TSurface {
   // New size with a fresh picture all in `fill`.
   void Reallocate(int width, int height, TColor fill);
 
+  // What the surface is to the user ("drawing area"), for the report of a
+  // size it could not take. The text must outlive the surface.
+  void SetName(const char* name) { FName = name; }
+  // True when the sizes, the pixel block and the dirty rectangle agree: every
+  // row the sizes promise lies inside the block.
+  bool IsConsistent() const;
+
   // Marks a rectangle (already clipped to the surface) as changed.
   void Invalidate(int left, int top, int right, int bottom) {
     if (left < FDirty.Left) FDirty.Left = left;
@@ -61,6 +73,8 @@ class TSurface {
 
  private:
   void ResetDirty() { FDirty = TRect{FWidth, FHeight, 0, 0}; }
+  std::vector<TPixel> NewPixels(int width, int height, TColor fill) const;
+  void Adopt(std::vector<TPixel>& pixels, int width, int height);
 
   int FWidth = 1;
   int FHeight = 1;
@@ -68,6 +82,7 @@ class TSurface {
   TRect FDirty;
   TSurfaceObserver* FObserver = nullptr;
   bool FChangeSignalled = false;
+  const char* FName = "picture";
 };
 
 int ClampSide(int side);

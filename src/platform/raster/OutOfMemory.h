@@ -1,0 +1,27 @@
+#pragma once
+// EOutOfMemory: a picture could not be given the pixels of a new size. It is
+// a std::bad_alloc, so whatever handles a failed allocation handles it too;
+// its text says in plain words what could not be made, how large it was and
+// what the program does now.
+
+#include <new>
+#include <string>
+
+namespace platform {
+
+class EOutOfMemory : public std::bad_alloc {
+ public:
+  // `picture` names what was being made ("drawing area"), for the text.
+  EOutOfMemory(const char* picture, int width, int height);
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  const char* what() const noexcept override { return FText.c_str(); }
+
+ private:
+  int FWidth;
+  int FHeight;
+  std::string FText;
+};
+
+}  // namespace platform
