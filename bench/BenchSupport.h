@@ -60,7 +60,7 @@ inline bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds) 
   const auto start = Clock::now();
   while (!done()) {
     if (SecondsSince(start) > timeoutSeconds) return false;
-    Application->ProcessMessages();
+    platform::Application->ProcessMessages();
   }
   return true;
 }
@@ -106,7 +106,7 @@ inline TMainForm* CreateSettledMainForm(int width, int height) {
   Require(PumpUntil([&] { return Settled(form); }, 20), "settle period over");
   // The window system may still answer the new size; let it, then settle again.
   const auto start = Clock::now();
-  while (SecondsSince(start) < 0.5) Application->ProcessMessages();
+  while (SecondsSince(start) < 0.5) platform::Application->ProcessMessages();
   Require(PumpUntil([&] { return Settled(form); }, 20), "settle period over after the window system answered");
   return form;
 }
@@ -120,7 +120,7 @@ inline void ApplyDemonstrationSettings(TMainForm* form, bool direct) {
   form->s3->SetValue(0);
   form->S4->SetValue(1);
   form->r3->SetChecked(true);
-  for (TRxSlider* gain : {form->sG1, form->sG2, form->sG3, form->sG4}) gain->SetValue(100);
+  for (platform::TRxSlider* gain : {form->sG1, form->sG2, form->sG3, form->sG4}) gain->SetValue(100);
   form->ff->SetDown(direct);
 }
 

@@ -22,6 +22,8 @@
 #include "BenchSupport.h"
 #include "app/ProgramStartup.h"
 
+using namespace platform;
+
 namespace {
 
 using bench::Clock;

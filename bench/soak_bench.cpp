@@ -20,6 +20,8 @@
 #include "BenchSupport.h"
 #include "app/ProgramStartup.h"
 
+using namespace platform;
+
 namespace {
 
 using bench::Clock;

@@ -5,12 +5,47 @@
 #include <algorithm>
 
 #include "app/MainForm.h"
+#include "app/NestingLevel.h"
 #include "app/StoredControls.h"
+
+using namespace platform;
 
 namespace {
 
-const TFont kSchemeFont = MakeFont("Times New Roman", -11, fsBold);
-const TFont kCaptionFont = MakeFont("Times New Roman", -13, fsBold);
+// The window's outer size, frame included, never goes below this either way.
+constexpr int kMinimumSide = 500;
+// Margins of the buffer against the drawing area, in pixels. They belong to
+// two different buffers: the layout's only serves the handlers that run
+// inside the rebuild's pump, and the rebuild then makes the one that lasts, a
+// pixel larger each way. A handler inside the pump sees the difference, so the
+// two are kept apart rather than made one.
+constexpr int kLayoutBufferMargin = 20;
+constexpr int kRebuildBufferMargin = 19;
+// The two formula caption panels: their width, and the offset of their left
+// edge from the middle of the drawing area (half the width, rounded up).
+constexpr int kCaptionWidth = 185;
+constexpr int kCaptionOffset = (kCaptionWidth + 1) / 2;
+// After every layout the settle timer ticks at this rhythm (SettleTimer.cpp).
+constexpr int kSettleIntervalMs = 50;
+// The frame border: eight outlines, two pixels apart, red 80 + 16 i.
+constexpr int kBorderOutlines = 8;
+
+// One row per colour-scheme button, in the order of the buttons "1", "2", "3".
+struct TColorScheme {
+  TSpeedButton* TMainForm::*Button;
+  void (TMainForm::*Click)(TObject*);
+  const char* Caption;
+  const char* AccessibleName;
+  int Left;
+  int Width;
+  TColor PanelColor;
+};
+
+constexpr TColorScheme kColorSchemes[] = {
+    {&TMainForm::cg, &TMainForm::cgClick, "1", "Colour scheme 1", 16, 12, clBtnFace},
+    {&TMainForm::cn, &TMainForm::cnClick, "2", "Colour scheme 2", 29, 14, clSilver},
+    {&TMainForm::cb, &TMainForm::cbClick, "3", "Colour scheme 3", 44, 14, 0xFFC000},
+};
 
 TPanel* NewPanel(TComponent* owner, TControl* parent, TAlign align, int width, int height, TBevelCut bevel) {
   auto* panel = new TPanel(owner, parent);
@@ -26,21 +61,22 @@ TBevel* NewBevel(TComponent* owner, TControl* parent, int left, int top, int wid
   return bevel;
 }
 
-TSpeedButton* NewSchemeButton(TComponent* owner, TControl* parent, int left, int width, const char* caption) {
+TSpeedButton* NewSchemeButton(TComponent* owner, TControl* parent, const TColorScheme& scheme) {
   auto* button = new TSpeedButton(owner, parent);
-  button->SetBounds(left, 10, width, 14);
-  button->SetCaption(caption);
-  button->SetFont(kSchemeFont);
+  button->SetBounds(scheme.Left, 10, scheme.Width, 14);
+  button->SetCaption(scheme.Caption);
+  button->SetFont(fonts::kTimesBold11);
   button->SetFlat(true);
   button->SetGroupIndex(1);
+  button->SetAccessibleName(scheme.AccessibleName);
   return button;
 }
 
 TPanel* NewFormulaCaption(TComponent* owner, TControl* parent, int top, const char* caption) {
   auto* panel = new TPanel(owner, parent);
-  panel->SetBounds(0, top, 185, 14);
+  panel->SetBounds(0, top, kCaptionWidth, 14);
   panel->SetBevelOuter(TBevelCut::bvNone);
-  panel->SetFont(kCaptionFont);
+  panel->SetFont(fonts::kTimesBold13);
   panel->SetCaption(caption);
   return panel;
 }
@@ -60,16 +96,12 @@ void TMainForm::CreateWindowControls() {
   pb->OnMouseDown = Bind(&TMainForm::pbMouseDown);
   pb->SetAccessibleName("Drawing area");
 
-  cg = NewSchemeButton(this, PnTop, 16, 12, "1");
-  cn = NewSchemeButton(this, PnTop, 29, 14, "2");
-  cb = NewSchemeButton(this, PnTop, 44, 14, "3");
+  for (const TColorScheme& scheme : kColorSchemes) {
+    TSpeedButton* button = NewSchemeButton(this, PnTop, scheme);
+    button->OnClick = Bind(scheme.Click);
+    this->*scheme.Button = button;
+  }
   cb->SetDown(true);
-  cg->OnClick = Bind(&TMainForm::cgClick);
-  cn->OnClick = Bind(&TMainForm::cnClick);
-  cb->OnClick = Bind(&TMainForm::cbClick);
-  cg->SetAccessibleName("Colour scheme 1");
-  cn->SetAccessibleName("Colour scheme 2");
-  cb->SetAccessibleName("Colour scheme 3");
   Xl = NewFormulaCaption(this, PnTop, 2, engine::FormulaOf(3).XCaption);
   Yl = NewFormulaCaption(this, PnTop, 17, engine::FormulaOf(3).YCaption);
 
@@ -78,9 +110,9 @@ void TMainForm::CreateWindowControls() {
   Bevel1 = NewBevel(this, pnLeft, 153, 3, 85, 139);
   Bevel3 = NewBevel(this, pnLeft, 3, 145, 83, 200);
   Bevel2 = NewBevel(this, pnLeft, 88, 144, 150, 201);
-  Label3 = NewHintedLabel(this, pnLeft, 4, 4, "Digital Abstract Oscillators", MakeFont("Times New Roman", -12, fsBold));
-  Label1 = NewHintedLabel(this, pnLeft, 180, 2, "Gains", MakeFont("Times New Roman", -13, fsBold));
-  Label2 = NewHintedLabel(this, pnLeft, 9, 151, "Formula", MakeFont("Times New Roman", -19, fsBold | fsItalic));
+  Label3 = NewHintedLabel(this, pnLeft, 4, 4, "Digital Abstract Oscillators", fonts::kTimesBold12);
+  Label1 = NewHintedLabel(this, pnLeft, 180, 2, "Gains", fonts::kTimesBold13);
+  Label2 = NewHintedLabel(this, pnLeft, 9, 151, "Formula", fonts::kTimesBoldItalic19);
 
   pnMidBottom = new TPanel(this, pnLeft);
   pnMidBottom->SetBounds(39, 352, 163, 37);
@@ -89,7 +121,7 @@ void TMainForm::CreateWindowControls() {
   SpeedButton1 = new TSpeedButton(this, pnLeft);
   SpeedButton1->SetBounds(160, 432, 65, 19);
   SpeedButton1->SetCaption("Close");
-  SpeedButton1->SetFont(kCaptionFont);
+  SpeedButton1->SetFont(fonts::kTimesBold13);
   SpeedButton1->SetFlat(true);
   SpeedButton1->OnClick = Bind(&TMainForm::SpeedButton1Click);
 
@@ -100,16 +132,12 @@ void TMainForm::CreateWindowControls() {
 // The layout, on every size change, at creation and from the scheme buttons.
 void TMainForm::FormResize(TObject*) {
   FStopRequested = true;
-  if (FLayoutDepth >= kMaxNestedLayouts) {
+  const TNestingLevel level(FLayoutDepth, kMaxNestedLayouts);
+  if (!level.Entered()) {
     FLayoutDue = true;
     return;
   }
-  ++FLayoutDepth;
   FDeepestLayout = std::max(FDeepestLayout, FLayoutDepth);
-  struct Leave {
-    int& depth;
-    ~Leave() { --depth; }
-  } leave{FLayoutDepth};
   do {
     FLayoutDue = false;
     LayOut();
@@ -117,12 +145,12 @@ void TMainForm::FormResize(TObject*) {
 }
 
 void TMainForm::LayOut() {
-  // 1. A figure being drawn ends at the end of its pass.
+  // 1. Stop: a figure being drawn ends at the end of its pass.
   FStopRequested = true;
-  // 2., 3. The outer size stays at least 500 x 500, the width corrected first;
-  // each correction lays the window out again, nested, before this goes on.
-  if (Width() < 500) SetWidth(500);
-  if (Height() < 500) SetHeight(500);
+  // 2., 3. Minimum size, the width corrected first; each correction lays the
+  // window out again, nested, before this goes on.
+  if (Width() < kMinimumSide) SetWidth(kMinimumSide);
+  if (Height() < kMinimumSide) SetHeight(kMinimumSide);
   // 4., 5. Docking, inside pnMain's bevel: pb is (CW - 316) x (CH - 76) at (242, 33).
   pnMain->SetAlign(TAlign::alClient);
   pnMain->SetColor(clBlack);
@@ -131,29 +159,30 @@ void TMainForm::LayOut() {
   pnRight->SetAlign(TAlign::alRight);
   pnBottom->SetAlign(TAlign::alBottom);
   pb->SetAlign(TAlign::alClient);
-  // 6.
+  // 6. The centre column of the docked drawing area.
   FCenterX = pb->Width() / 2;
-  // 7.
+  // 7. The window itself is black.
   SetColor(clBlack);
   // 8. A buffer exists before the rebuild pumps, for whatever runs inside the pump.
   if (!FBuffer) FBuffer = std::make_unique<TBitmap>();
-  FBuffer->SetWidth(pb->Width() - 20);
-  FBuffer->SetHeight(pb->Height() - 20);
-  // 9.
+  FBuffer->SetWidth(pb->Width() - kLayoutBufferMargin);
+  FBuffer->SetHeight(pb->Height() - kLayoutBufferMargin);
+  // 9. Clear the drawing area to pnMain's black.
   pb->Repaint();
-  // 10.
+  // 10. The panels take the scheme's colour.
   for (TPanel* panel : {pnMidBottom, pnBottom, pnRight, pnLeft, PnTop}) panel->SetColor(FPanelColor);
-  // 11. The caption panels stand centred over the drawing area.
-  Xl->SetLeft(pnLeft->Width() + FCenterX - 93);
+  // 11. The caption panels stand centred over the drawing area: PnTop starts
+  // where pnLeft does, so its middle is pnLeft's width + FCenterX.
+  Xl->SetLeft(pnLeft->Width() + FCenterX - kCaptionOffset);
   Yl->SetLeft(Xl->Left());
-  // 12.
+  // 12. So do the caption panels.
   Xl->SetColor(FPanelColor);
   Yl->SetColor(FPanelColor);
-  // 13., 14.
+  // 13., 14. Rebuild the drawing area, then draw its border once more.
   ResetDrawingArea();
   DrawFrameBorder();
-  // 15. A timer already running at 50 ms keeps its rhythm.
-  tmr->SetInterval(50);
+  // 15. Arm the settle timer; one already running at this interval keeps its rhythm.
+  tmr->SetInterval(kSettleIntervalMs);
   tmr->SetEnabled(true);
 }
 
@@ -165,8 +194,8 @@ void TMainForm::ResetDrawingArea() {
   SettleMessages();
   pb->SetAlign(TAlign::alClient);
   FBuffer = std::make_unique<TBitmap>();
-  FBuffer->SetWidth(pb->Width() - 19);
-  FBuffer->SetHeight(pb->Height() - 19);
+  FBuffer->SetWidth(pb->Width() - kRebuildBufferMargin);
+  FBuffer->SetHeight(pb->Height() - kRebuildBufferMargin);
   FCenterX = pb->Width() / 2;
   DrawFrameBorder();
 }
@@ -179,25 +208,20 @@ void TMainForm::DrawFrameBorder() {
   canvas->Brush.Style = TBrushStyle::bsClear;
   const int width = pb->Width();
   const int height = pb->Height();
-  for (int i = 0; i <= 7; ++i) {
+  for (int i = 0; i < kBorderOutlines; ++i) {
     canvas->Pen.Color = RGB(80 + 16 * i, 0, 0);
     canvas->Rectangle(2 * i, 2 * i, width - 2 * i, height - 2 * i);
   }
 }
 
-void TMainForm::cgClick(TObject*) {
-  FPanelColor = clBtnFace;
+// The three scheme buttons share one rule: store the row's colour, lay out.
+void TMainForm::ApplyColorScheme(int scheme) {
+  FPanelColor = kColorSchemes[scheme].PanelColor;
   FormResize(nullptr);
 }
 
-void TMainForm::cnClick(TObject*) {
-  FPanelColor = clSilver;
-  FormResize(nullptr);
-}
-
-void TMainForm::cbClick(TObject*) {
-  FPanelColor = 0xFFC000;
-  FormResize(nullptr);
-}
+void TMainForm::cgClick(TObject*) { ApplyColorScheme(0); }
+void TMainForm::cnClick(TObject*) { ApplyColorScheme(1); }
+void TMainForm::cbClick(TObject*) { ApplyColorScheme(2); }
 
 void TMainForm::SpeedButton1Click(TObject*) { Close(); }

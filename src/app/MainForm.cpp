@@ -1,8 +1,24 @@
 #include "app/MainForm.h"
 
 #include "app/ProgramIdentity.h"
+#include "app/StoredControls.h"
+
+using namespace platform;
 
 TMainForm* MainForm = nullptr;
+
+namespace {
+
+// Activation settles the queue with the settle timer at the first interval,
+// then leaves it at the second until the next layout arms it again.
+constexpr int kActivationSettleIntervalMs = 200;
+constexpr int kActivationIntervalMs = 500;
+// Stored by activation, shown from the next layout on.
+constexpr TColor kActivationPanelColor = RGB(64, 221, 255);
+// The pumps of one settling: a fixed count, not a duration.
+constexpr int kSettlingPumps = 10000;
+
+}  // namespace
 
 // Builds the window from its stored description: settings, controls and event
 // bindings, then creation (FormCreate) and showing, as the framework does.
@@ -12,7 +28,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner) {
   SetBounds(22, 113, 730, 612);
   SetWindowState(TWindowState::wsMaximized);
   SetColor(clBtnFace);
-  SetFont(MakeFont("Default", -11, 0));
+  SetFont(fonts::kDefault11);
   KeyPreview = true;
 
   CreateWindowControls();
@@ -48,16 +64,15 @@ void TMainForm::FormCreate(TObject*) {
 }
 
 void TMainForm::FormActivate(TObject*) {
-  tmr->SetInterval(200);
+  tmr->SetInterval(kActivationSettleIntervalMs);
   SettleMessages();
   DrawFrameBorder();
-  tmr->SetInterval(500);
+  tmr->SetInterval(kActivationIntervalMs);
   // Shown from the next layout on; activation itself does not lay out.
-  FPanelColor = RGB(64, 221, 255);
+  FPanelColor = kActivationPanelColor;
 }
 
-// A fixed count of pumps, not a duration: every event pending meanwhile,
-// timer ticks included, is handled inside it.
+// Every event pending meanwhile, timer ticks included, is handled inside it.
 void TMainForm::SettleMessages() {
-  for (int pass = 0; pass < 10000; ++pass) Application->ProcessMessages();
+  for (int pass = 0; pass < kSettlingPumps; ++pass) Application->ProcessMessages();
 }

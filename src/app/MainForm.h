@@ -23,10 +23,27 @@
 #include "platform/SpeedButton.h"
 #include "platform/Timer.h"
 
-using namespace platform;
-
-class TMainForm : public TForm {
+class TMainForm : public platform::TForm {
  public:
+  // The layer's types the window is built from, by their short names in its
+  // declaration and in its handlers, without a using-directive for includers.
+  using TBevel = platform::TBevel;
+  using TBitmap = platform::TBitmap;
+  using TCanvas = platform::TCanvas;
+  using TCloseAction = platform::TCloseAction;
+  using TColor = platform::TColor;
+  using TComponent = platform::TComponent;
+  using TLabel = platform::TLabel;
+  using TMouseButton = platform::TMouseButton;
+  using TObject = platform::TObject;
+  using TPaintBox = platform::TPaintBox;
+  using TPanel = platform::TPanel;
+  using TRadioButton = platform::TRadioButton;
+  using TRxSlider = platform::TRxSlider;
+  using TShiftState = platform::TShiftState;
+  using TSpeedButton = platform::TSpeedButton;
+  using TTimer = platform::TTimer;
+
   explicit TMainForm(TComponent* owner);
   ~TMainForm() override;
 
@@ -87,6 +104,7 @@ class TMainForm : public TForm {
   TLabel* Lbl;
   TSpeedButton* SpeedButton24;
   std::array<TSpeedButton*, 20> PresetButtons;  // presets 1..20: Btn1, SpeedButton2, ...
+  std::array<TRadioButton*, engine::kFormulaCount> FormulaButtons;  // r1..r5, formulas 1..5
 
   // app/
   void FormCreate(TObject* Sender);
@@ -133,6 +151,8 @@ class TMainForm : public TForm {
   int LayoutDepth() const { return FLayoutDepth; }
   int DeepestLayout() const { return FDeepestLayout; }
   int SelectedFormula() const;
+  // Points between two markers: 100 with sFP at 1, 1 with sFP at 100.
+  int MarkerSpacing() const;
 
   // Runs may nest, one per start during a run, up to this many; a start at
   // the bound leaves the runs as they are. Each level holds a few pump frames
@@ -164,6 +184,7 @@ class TMainForm : public TForm {
 
   void SettleMessages();
   void LayOut();
+  void ApplyColorScheme(int scheme);
   void ResetDrawingArea();
   void DrawFrameBorder();
   void ShowFormula(int formula);

@@ -7,11 +7,21 @@
 #include "app/MainForm.h"
 #include "presets/PresetBanks.h"
 
+using namespace platform;
+
+namespace {
+
+// The tick whose count reaches this rebuilds the drawing area and ends the
+// settle period; the interval is set by the layout.
+constexpr int kSettleTicks = 11;
+
+}  // namespace
+
 void TMainForm::tmrTimer(TObject*) {
   FStopRequested = true;
   ++FTickCount;
   Xl->SetCaption(std::to_string(FTickCount));
-  if (FTickCount > 10) {
+  if (FTickCount >= kSettleTicks) {
     tmr->SetEnabled(false);
     FTickCount = 0;
     ResetDrawingArea();
@@ -24,7 +34,7 @@ void TMainForm::tmrTimer(TObject*) {
 // formula first, the readouts written even where a value did not change, and
 // a fresh drawing area. Its drawing loop runs inside this tick's handler.
 void TMainForm::LaunchDemonstration() {
-  const presets::TPreset& demonstration = *presets::FindPreset(false, 21);
+  const presets::TPreset& demonstration = *presets::FindPreset(false, presets::kDemonstrationPreset);
   tmr->SetEnabled(false);
   FAutoStarted = true;
   FPhase = demonstration.Phases;

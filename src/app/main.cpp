@@ -5,8 +5,8 @@
 
 int main(int argc, char** argv) {
   TuneMemoryForPictures();
-  TApplication application(argc, argv, ProgramDescription());
-  Application->Initialize();
-  Application->CreateForm(MainForm);
-  return Application->Run();
+  platform::TApplication application(argc, argv, ProgramDescription());
+  platform::Application->Initialize();
+  platform::Application->CreateForm(MainForm);
+  return platform::Application->Run();
 }

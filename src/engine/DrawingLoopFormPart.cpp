@@ -6,12 +6,24 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "app/NestingLevel.h"
 #include "app/StoredControls.h"
+
+using namespace platform;
 
 namespace {
 
-const TFont kToggleFont = MakeFont("Times New Roman", -13, fsBold | fsItalic);
 constexpr TColor kGlyphBackground = clOlive;  // the bottom-left pixel: transparent
+// Buffered mode shows its picture this many pixels right of and below its
+// place, shrunk by as much to fit the drawing area.
+constexpr int kFrameInset = 17;
+// The lines to these points of every frame are black in buffered mode.
+constexpr int kHiddenStretchFirst = 101;
+constexpr int kHiddenStretchLast = 299;
+// sFP's range; the marker spacing is kMarkerSpacingBase - sFP.
+constexpr int kMarkerSliderMin = 1;
+constexpr int kMarkerSliderMax = 100;
+constexpr int kMarkerSpacingBase = kMarkerSliderMax + 1;
 
 // A blank 16 x 16 button picture.
 TCanvas* BlankGlyph(TBitmap& glyph) {
@@ -72,7 +84,7 @@ TSpeedButton* NewToggle(TComponent* owner, TControl* parent, int top, int height
   auto* toggle = new TSpeedButton(owner, parent);
   toggle->SetBounds(16, top, 56, height);
   toggle->SetCaption(caption);
-  toggle->SetFont(kToggleFont);
+  toggle->SetFont(fonts::kTimesBoldItalic13);
   toggle->SetFlat(true);
   toggle->SetGroupIndex(groupIndex);
   toggle->SetAllowAllUp(true);
@@ -90,28 +102,20 @@ void TMainForm::CreateRunControls() {
   ff = NewToggle(this, pnLeft, 316, 19, "Flicker", 1);
   sbPts = NewToggle(this, pnLeft, 292, 17, "Points", 2);
 
-  sFP = new TRxSlider(this, pnLeft, TSliderOrientation::soHorizontal);
-  sFP->SetBounds(3, 410, 230, 15);
-  sFP->SetRange(1, 100);
-  sFP->SetValue(50);
-  sFP->SetIncrement(1);
-  sFP->SetOptions(soShowPoints | soSmooth);
-  sFP->SetHint("File duration slider follows Fx Duration");
+  sFP = NewSlider(this, pnLeft,
+                  TSliderRow{TSliderOrientation::soHorizontal, 3, 410, 230, 15, kMarkerSliderMin, kMarkerSliderMax, 50});
   sFP->SetAccessibleName("Marker spacing");
   sFP->OnChange = Bind(&TMainForm::sFPChange);
 
-  lFP = NewHintedLabel(this, pnLeft, 67, 398, "", MakeFont("Times New Roman", -11, fsBold));
+  lFP = NewHintedLabel(this, pnLeft, 67, 398, "", fonts::kTimesBold11);
   // The true spacing from the start, not a stale form text.
   sFPChange(nullptr);
 }
 
 void TMainForm::playClick(TObject*) {
-  if (FRunDepth >= kMaxNestedRuns || Application->Terminated()) return;
-  ++FRunDepth;
-  struct Leave {
-    int& depth;
-    ~Leave() { --depth; }
-  } leave{FRunDepth};
+  if (Application->Terminated()) return;
+  const TNestingLevel level(FRunDepth, kMaxNestedRuns);
+  if (!level.Entered()) return;
 
   FStopRequested = false;
   // Counting from 19,999 makes every run open with a frame refresh and a fresh frame.
@@ -122,36 +126,39 @@ void TMainForm::playClick(TObject*) {
 }
 
 void TMainForm::Pass(TRun& run) {
-  // 1.
+  // 1. Let every other handler run; any of them may change what follows.
   Application->ProcessMessages();
-  // 2.
+  // 2. The buffer's pen, in both modes.
   FBuffer->Canvas()->Pen.Color = FPenColor;
-  // 3.
+  // 3. The mixed point of this moment's phases, gains and formula.
   const int formula = SelectedFormula();
   const engine::TMixedPoint point = engine::Mix(formula, engine::OutputsOf(FPhase), ReadGains());
-  // 4.
+  // 4. Count the point into its frame; the 20,000th refreshes the picture.
   if (++run.Counter >= kFramePoints) {
     RefreshFrame();
     run.Counter = 0;
   }
-  // 5.
+  // 5. Scale to pixels. The formula is read again on purpose, as the loop
+  // reads every setting afresh at each use. Nothing pumps since step 3, so
+  // both reads agree; should a pump ever come between them, the scale must
+  // still follow the formula of this moment. Keep both reads.
   FScale = engine::ScaleOf(SelectedFormula());
   const engine::TPixelOffset offset = engine::PixelOffsetOf(point, FScale, pb->Width());
   const int px = run.cx + offset.dx;
   const int py = run.cy + offset.dy;
-  // 6.
+  // 6. Draw, on the target "Flicker" chooses now.
   if (ff->Down())
     DrawDirect(run, px, py);
   else
     DrawBuffered(run, px, py);
-  // 7.
+  // 7. Advance the phases by this moment's steps.
   engine::AdvancePhases(FPhase, ReadSteps());
-  // 8.
+  // 8. Pump again; a stop requested in here ends the run after this pass.
   Application->ProcessMessages();
 }
 
 // Direct mode wipes the drawing area, border and all; buffered mode shows the
-// buffer inset 17 pixels, then wipes the buffer.
+// buffer inset by kFrameInset, then wipes the buffer.
 void TMainForm::RefreshFrame() {
   if (ff->Down()) {
     pb->Repaint();
@@ -160,7 +167,7 @@ void TMainForm::RefreshFrame() {
   const int width = pb->Width();
   const int height = pb->Height();
   TCanvas* buffer = FBuffer->Canvas();
-  pb->Canvas()->CopyRect(Rect(17, 17, width, height), *buffer, Rect(0, 0, width, height));
+  pb->Canvas()->CopyRect(Rect(kFrameInset, kFrameInset, width, height), *buffer, Rect(0, 0, width, height));
   buffer->Brush.Color = clBlack;
   buffer->FillRect(Rect(0, 0, width, height));
 }
@@ -173,22 +180,24 @@ void TMainForm::DrawDirect(const TRun& run, int px, int py) {
   DrawMarker(canvas, run, px, py);
 }
 
-// The lines to the points 101..299 of every frame are black: the hidden stretch.
+// The lines of the hidden stretch are black.
 void TMainForm::DrawBuffered(const TRun& run, int px, int py) {
   TCanvas* canvas = FBuffer->Canvas();
   if (run.Counter == 0) canvas->MoveTo(px, py);
-  if (run.Counter > 100 && run.Counter < 300) canvas->Pen.Color = clBlack;
+  if (run.Counter >= kHiddenStretchFirst && run.Counter <= kHiddenStretchLast) canvas->Pen.Color = clBlack;
   canvas->LineTo(px, py);
   DrawMarker(canvas, run, px, py);
 }
 
 // With "Points" down the pen turns yellow, and every n-th point of a frame gets
-// a 2 x 2 ellipse, n = 101 - sFP; the pen stays yellow until the next pass.
+// a 2 x 2 ellipse, n the marker spacing; the pen stays yellow until the next pass.
 void TMainForm::DrawMarker(TCanvas* canvas, const TRun& run, int px, int py) {
   if (!sbPts->Down()) return;
   canvas->Pen.Color = clYellow;
-  if (run.Counter % (101 - sFP->Value()) == 0) canvas->Ellipse(px - 1, py - 1, px + 1, py + 1);
+  if (run.Counter % MarkerSpacing() == 0) canvas->Ellipse(px - 1, py - 1, px + 1, py + 1);
 }
+
+int TMainForm::MarkerSpacing() const { return kMarkerSpacingBase - sFP->Value(); }
 
 void TMainForm::SpeedButton50Click(TObject*) { FStopRequested = true; }
 
@@ -205,4 +214,4 @@ void TMainForm::pbMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
 // The window closes and the program ends once the runs have returned.
 void TMainForm::FormClose(TObject*, TCloseAction&) { FStopRequested = true; }
 
-void TMainForm::sFPChange(TObject*) { lFP->SetCaption("Frame Points = " + std::to_string(101 - sFP->Value())); }
+void TMainForm::sFPChange(TObject*) { lFP->SetCaption("Frame Points = " + std::to_string(MarkerSpacing())); }

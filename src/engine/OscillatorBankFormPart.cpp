@@ -6,34 +6,14 @@
 #include "app/MainForm.h"
 #include "app/StoredControls.h"
 
+using namespace platform;
+
 namespace {
-
-constexpr const char* kSliderHint = "File duration slider follows Fx Duration";
-const TFont kReadoutFont = MakeFont("Times New Roman", -11, fsBold);
-const TFont kGainFont = MakeFont("Times New Roman", -13, fsBold);
-
-struct TSliderRow {
-  TSliderOrientation Orientation;
-  int Left, Top, Width, Height;
-  int MaxValue;
-  int Value;
-};
-
-TRxSlider* NewSlider(TComponent* owner, TControl* parent, const TSliderRow& row) {
-  auto* slider = new TRxSlider(owner, parent, row.Orientation);
-  slider->SetBounds(row.Left, row.Top, row.Width, row.Height);
-  slider->SetRange(0, row.MaxValue);
-  slider->SetIncrement(1);
-  slider->SetOptions(soShowPoints | soSmooth);
-  slider->SetValue(row.Value);
-  slider->SetHint(kSliderHint);
-  return slider;
-}
 
 TRadioButton* NewFormulaButton(TComponent* owner, TControl* parent, int top, const char* caption) {
   auto* radio = new TRadioButton(owner, parent);
   radio->SetBounds(18, top, 42, 17);
-  radio->SetFont(kReadoutFont);
+  radio->SetFont(fonts::kTimesBold11);
   radio->SetCaption(caption);
   radio->SetAccessibleName(std::string("Formula ") + caption);
   return radio;
@@ -43,15 +23,15 @@ TRadioButton* NewFormulaButton(TComponent* owner, TControl* parent, int top, con
 
 void TMainForm::CreateOscillatorControls() {
   using enum TSliderOrientation;
-  //                                        orientation   left top  w    h   max    value
-  S1 = NewSlider(this, pnLeft, TSliderRow{soHorizontal,   4,  34, 146,  15, 10000,  408});
-  S2 = NewSlider(this, pnLeft, TSliderRow{soHorizontal,   3,  63, 146,  15,  1000,  768});
-  s3 = NewSlider(this, pnLeft, TSliderRow{soHorizontal,   4,  93, 146,  15,  1000,    0});
-  S4 = NewSlider(this, pnLeft, TSliderRow{soHorizontal,   4, 124, 146,  15, 10000,    1});
-  sG1 = NewSlider(this, pnLeft, TSliderRow{soVertical,  154,  27,  25, 113,   100,  100});
-  sG2 = NewSlider(this, pnLeft, TSliderRow{soVertical,  174,  27,  20, 113,   100,  100});
-  sG3 = NewSlider(this, pnLeft, TSliderRow{soVertical,  195,  27,  19, 113,   100,  100});
-  sG4 = NewSlider(this, pnLeft, TSliderRow{soVertical,  215,  27,  19, 113,   100,  100});
+  //                                        orientation   left top  w    h   min  max    value
+  S1 = NewSlider(this, pnLeft, TSliderRow{soHorizontal,   4,  34, 146,  15,  0, 10000,  408});
+  S2 = NewSlider(this, pnLeft, TSliderRow{soHorizontal,   3,  63, 146,  15,  0,  1000,  768});
+  s3 = NewSlider(this, pnLeft, TSliderRow{soHorizontal,   4,  93, 146,  15,  0,  1000,    0});
+  S4 = NewSlider(this, pnLeft, TSliderRow{soHorizontal,   4, 124, 146,  15,  0, 10000,    1});
+  sG1 = NewSlider(this, pnLeft, TSliderRow{soVertical,  154,  27,  25, 113,  0,   100,  100});
+  sG2 = NewSlider(this, pnLeft, TSliderRow{soVertical,  174,  27,  20, 113,  0,   100,  100});
+  sG3 = NewSlider(this, pnLeft, TSliderRow{soVertical,  195,  27,  19, 113,  0,   100,  100});
+  sG4 = NewSlider(this, pnLeft, TSliderRow{soVertical,  215,  27,  19, 113,  0,   100,  100});
   S1->OnChange = Bind(&TMainForm::S1Change);
   S2->OnChange = Bind(&TMainForm::S2Change);
   s3->OnChange = Bind(&TMainForm::s3Change);
@@ -66,20 +46,21 @@ void TMainForm::CreateOscillatorControls() {
   sG3->SetAccessibleName("Gain G3");
   sG4->SetAccessibleName("Gain G4");
 
-  lbA = NewHintedLabel(this, pnLeft, 48, 23, "Osc Z1 1000", kReadoutFont);
-  lbB = NewHintedLabel(this, pnLeft, 48, 51, "Osc Z2 1000", kReadoutFont);
-  lbC = NewHintedLabel(this, pnLeft, 48, 82, "Osc Z3 1000", kReadoutFont);
-  lbD = NewHintedLabel(this, pnLeft, 48, 111, "Osc Z4 1000", kReadoutFont);
-  Label5 = NewHintedLabel(this, pnLeft, 160, 14, "G1", kGainFont);
-  Label6 = NewHintedLabel(this, pnLeft, 179, 14, "G2", kGainFont);
-  Label7 = NewHintedLabel(this, pnLeft, 200, 14, "G3", kGainFont);
-  Label8 = NewHintedLabel(this, pnLeft, 220, 14, "G4", kGainFont);
+  lbA = NewHintedLabel(this, pnLeft, 48, 23, "Osc Z1 1000", fonts::kTimesBold11);
+  lbB = NewHintedLabel(this, pnLeft, 48, 51, "Osc Z2 1000", fonts::kTimesBold11);
+  lbC = NewHintedLabel(this, pnLeft, 48, 82, "Osc Z3 1000", fonts::kTimesBold11);
+  lbD = NewHintedLabel(this, pnLeft, 48, 111, "Osc Z4 1000", fonts::kTimesBold11);
+  Label5 = NewHintedLabel(this, pnLeft, 160, 14, "G1", fonts::kTimesBold13);
+  Label6 = NewHintedLabel(this, pnLeft, 179, 14, "G2", fonts::kTimesBold13);
+  Label7 = NewHintedLabel(this, pnLeft, 200, 14, "G3", fonts::kTimesBold13);
+  Label8 = NewHintedLabel(this, pnLeft, 220, 14, "G4", fonts::kTimesBold13);
 
   r1 = NewFormulaButton(this, pnLeft, 176, "1");
   r2 = NewFormulaButton(this, pnLeft, 198, "2");
   r3 = NewFormulaButton(this, pnLeft, 221, "3");
   r4 = NewFormulaButton(this, pnLeft, 243, "4");
   r5 = NewFormulaButton(this, pnLeft, 265, "5");
+  FormulaButtons = {r1, r2, r3, r4, r5};
   r3->SetChecked(true);  // stored selection: no click event is bound yet
   r1->OnClick = Bind(&TMainForm::r1Click);
   r2->OnClick = Bind(&TMainForm::r2Click);
@@ -109,9 +90,8 @@ void TMainForm::r4Click(TObject*) { ShowFormula(4); }
 void TMainForm::r5Click(TObject*) { ShowFormula(5); }
 
 int TMainForm::SelectedFormula() const {
-  const TRadioButton* buttons[] = {r1, r2, r3, r4, r5};
   for (int formula = 1; formula <= engine::kFormulaCount; ++formula)
-    if (buttons[formula - 1]->Checked()) return formula;
+    if (FormulaButtons[std::size_t(formula - 1)]->Checked()) return formula;
   return 3;  // unreachable: one button of the group is always checked
 }
 

@@ -16,6 +16,8 @@ struct TPreset {
 };
 
 constexpr int kPresetCount = 21;
+// The preset of bank A whose settings the demonstration figure at start-up has.
+constexpr int kDemonstrationPreset = 21;
 using TPresetBank = std::array<TPreset, kPresetCount>;
 
 extern const TPresetBank kBankA;  // "Bank" up

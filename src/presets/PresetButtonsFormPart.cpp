@@ -7,10 +7,9 @@
 #include "app/StoredControls.h"
 #include "presets/PresetBanks.h"
 
-namespace {
+using namespace platform;
 
-const TFont kGridFont = MakeFont("Times New Roman", -11, fsBold);
-const TFont kHeaderLabelFont = MakeFont("Times New Roman", -19, fsBold | fsItalic);
+namespace {
 
 TSpeedButton* NewPresetButton(TComponent* owner, TControl* parent, int number, int left, int top, int width,
                               int height) {
@@ -23,7 +22,7 @@ TSpeedButton* NewPresetButton(TComponent* owner, TControl* parent, int number, i
 }
 
 TLabel* NewHeaderLabel(TComponent* owner, TControl* parent, int left, const char* caption, bool autoSize) {
-  TLabel* label = NewHintedLabel(owner, parent, left, 148, caption, kHeaderLabelFont);
+  TLabel* label = NewHintedLabel(owner, parent, left, 148, caption, fonts::kTimesBoldItalic19);
   if (!autoSize) {
     label->SetAutoSize(false);
     label->SetBounds(left, 148, 50, 22);
@@ -37,7 +36,7 @@ void TMainForm::CreatePresetControls() {
   bnk = new TSpeedButton(this, pnLeft);
   bnk->SetBounds(91, 150, 28, 14);
   bnk->SetCaption("Bank");
-  bnk->SetFont(MakeFont("Arial", -11, fsBold));
+  bnk->SetFont(fonts::kArialBold11);
   bnk->SetFlat(true);
   bnk->SetGroupIndex(1);
   bnk->SetAllowAllUp(true);
@@ -47,7 +46,7 @@ void TMainForm::CreatePresetControls() {
 
   SpeedButton24 = NewPresetButton(this, pnLeft, 21, 205, 150, 24, 14);
   SpeedButton24->SetFlat(true);
-  SpeedButton24->SetFont(MakeFont("Arial", -11, fsBold | fsItalic));
+  SpeedButton24->SetFont(fonts::kArialBoldItalic11);
   SpeedButton24->OnClick = Bind(&TMainForm::Btn1Click);
 
   // Two columns of touching buttons: odd numbers at Left 99, even at Left 165.
@@ -55,7 +54,7 @@ void TMainForm::CreatePresetControls() {
     const int row = (number - 1) / 2;
     const int left = number % 2 == 1 ? 99 : 165;
     TSpeedButton* button = NewPresetButton(this, pnLeft, number, left, 170 + 17 * row, 65, 17);
-    button->SetFont(kGridFont);
+    button->SetFont(fonts::kTimesBold11);
     button->OnClick = Bind(&TMainForm::Btn1Click);
     PresetButtons[std::size_t(number - 1)] = button;
   }
@@ -69,17 +68,17 @@ void TMainForm::Btn1Click(TObject* Sender) {
   Lbl->SetCaption(std::to_string(number));
   // 3., 4. The bank is read now: up is bank A, down bank B.
   if (const presets::TPreset* preset = presets::FindPreset(bnk->Down(), number)) {
-    // 5.
+    // 5. Starting phases, for the presets that have them; the others go on
+    // from wherever the phases stand.
     if (preset->HasPhases) FPhase = preset->Phases;
-    // 6. Each slider's readout changes only if its value does.
+    // 6. The oscillator steps. Each slider's readout changes only if its value does.
     S1->SetValue(preset->S1);
     S2->SetValue(preset->S2);
     s3->SetValue(preset->s3);
     S4->SetValue(preset->S4);
-    // 7.
-    TRadioButton* formulas[] = {r1, r2, r3, r4, r5};
-    formulas[preset->Formula - 1]->SetChecked(true);
+    // 7. The formula, whose button rewrites the two captions if it changes.
+    FormulaButtons[std::size_t(preset->Formula - 1)]->SetChecked(true);
   }
-  // 8.
+  // 8. Start a run, nested in the running one if there is one.
   playClick(nullptr);
 }

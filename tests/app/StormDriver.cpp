@@ -17,6 +17,8 @@
 
 #include "app/MainForm.h"
 
+using namespace platform;
+
 namespace storm {
 
 std::uint32_t SeedFromEnvironment(std::uint32_t fallback) {

@@ -26,6 +26,7 @@
 #include "HandlerHooks.h"
 #include "MainFormFixture.h"
 
+using namespace platform;
 using namespace testing_support;
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include "MainFormFixture.h"
 
+using namespace platform;
 using namespace testing_support;
 
 namespace {

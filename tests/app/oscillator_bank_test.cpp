@@ -11,6 +11,7 @@
 
 #include "MainFormFixture.h"
 
+using namespace platform;
 using namespace testing_support;
 
 namespace {

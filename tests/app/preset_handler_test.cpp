@@ -13,6 +13,7 @@
 
 #include "MainFormFixture.h"
 
+using namespace platform;
 using namespace testing_support;
 
 namespace {

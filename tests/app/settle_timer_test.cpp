@@ -19,6 +19,7 @@
 #include "HandlerHooks.h"
 #include "MainFormFixture.h"
 
+using namespace platform;
 using namespace testing_support;
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "MainFormFixture.h"
 
+using namespace platform;
 using namespace testing_support;
 
 TEST(MainWindowStartUp, DemonstrationLaunchesOnceAndStops) {

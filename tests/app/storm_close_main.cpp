@@ -14,6 +14,8 @@
 #include "app/MainForm.h"
 #include "app/ProgramStartup.h"
 
+using namespace platform;
+
 int main(int argc, char** argv) {
   TuneMemoryForPictures();
   TApplication application(argc, argv, ProgramDescription());

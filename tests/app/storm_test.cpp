@@ -19,6 +19,7 @@
 #include "MainFormFixture.h"
 #include "StormDriver.h"
 
+using namespace platform;
 using namespace testing_support;
 
 namespace {
