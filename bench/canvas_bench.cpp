@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstddef>
+
 #include "platform/raster/Canvas.h"
 #include "platform/raster/Surface.h"
 
@@ -18,26 +21,41 @@ constexpr int kHeight = 1000;
 constexpr TPoint kWalk[16] = {{1, 0},  {0, 2},  {-3, 1}, {2, -4}, {4, 3},  {-1, -1}, {-2, 2}, {3, -3},
                               {-4, 0}, {0, 4},  {1, -2}, {-2, -1}, {4, 1}, {-3, 3},  {2, -2}, {-2, -3}};
 
-void BM_LineToShort(benchmark::State& state) {
+// Draws the closed path through `corners` over and over, one line per iteration.
+template <std::size_t N>
+void DrawClosedPath(benchmark::State& state, const std::array<TPoint, N>& corners) {
   TSurface surface(kWidth, kHeight, clWhite);
   TCanvas canvas(&surface);
-  TPoint targets[16];
-  TPoint at{kWidth / 2, kHeight / 2};
-  for (int i = 0; i < 16; ++i) {
-    at = TPoint{at.X + kWalk[i].X, at.Y + kWalk[i].Y};
-    targets[i] = at;
-  }
-  canvas.MoveTo(kWidth / 2, kHeight / 2);
-  unsigned step = 0;
+  canvas.MoveTo(corners[N - 1].X, corners[N - 1].Y);
+  std::size_t step = 0;
   for (auto _ : state) {
-    const TPoint& to = targets[step & 15];
+    const TPoint& to = corners[step % N];
     canvas.LineTo(to.X, to.Y);
     ++step;
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_LineToShort(benchmark::State& state) {
+  std::array<TPoint, 16> corners;
+  TPoint at{kWidth / 2, kHeight / 2};
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    at = TPoint{at.X + kWalk[i].X, at.Y + kWalk[i].Y};
+    corners[i] = at;
+  }
+  DrawClosedPath(state, corners);
+}
 BENCHMARK(BM_LineToShort);
+
+// Long lines with both ends far off the surface, two of them crossing it: the
+// clipped path.
+void BM_LineToClipped(benchmark::State& state) {
+  constexpr std::array<TPoint, 4> kCorners{
+      {{-3000, -2000}, {kWidth + 2500, kHeight + 1800}, {kWidth + 4000, -1500}, {-2500, kHeight + 3000}}};
+  DrawClosedPath(state, kCorners);
+}
+BENCHMARK(BM_LineToClipped);
 
 void PaintPattern(TSurface& surface) {
   for (int y = 0; y < surface.Height(); ++y) {
