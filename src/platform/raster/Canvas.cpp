@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -69,6 +70,124 @@ i64 MinorOffset(i64 k, u64 minor, u64 n) {
 
 i64 FloorHalf(i64 v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
+// A line in the frame of its major axis, along which every step moves one
+// pixel; the minor coordinate moves by MinorOffset. Steps are k = 0..Steps-1:
+// the end pixel is left out.
+struct TLineSteps {
+  bool XMajor;
+  u64 Steps;  // n, the size of the major delta
+  u64 Minor;  // the size of the minor delta
+  i64 Major0;
+  i64 Minor0;
+  bool MajorUp;
+  bool MinorUp;
+
+  i64 OffsetAt(i64 k) const { return MinorOffset(k, Minor, Steps); }
+  i64 MajorAt(i64 k) const { return MajorUp ? Major0 + k : Major0 - k; }
+  i64 MinorAt(i64 k) const { return MinorUp ? Minor0 + OffsetAt(k) : Minor0 - OffsetAt(k); }
+  int XAt(i64 k) const { return int(XMajor ? MajorAt(k) : MinorAt(k)); }
+  int YAt(i64 k) const { return int(XMajor ? MinorAt(k) : MajorAt(k)); }
+};
+
+TLineSteps LineSteps(int x0, int y0, int x1, int y1) {
+  const i64 dx = i64(x1) - x0;
+  const i64 dy = i64(y1) - y0;
+  const u64 adx = u64(dx < 0 ? -dx : dx);
+  const u64 ady = u64(dy < 0 ? -dy : dy);
+  const bool xMajor = adx >= ady;
+  return TLineSteps{.XMajor = xMajor,
+                    .Steps = xMajor ? adx : ady,
+                    .Minor = xMajor ? ady : adx,
+                    .Major0 = xMajor ? x0 : y0,
+                    .Minor0 = xMajor ? y0 : x0,
+                    .MajorUp = (xMajor ? dx : dy) >= 0,
+                    .MinorUp = (xMajor ? dy : dx) >= 0};
+}
+
+// The first k in [lo, hi] where `holds` is true, for a `holds` that is true at
+// hi and stays true once it is.
+template <class Predicate>
+i64 FirstStepWhere(i64 lo, i64 hi, Predicate holds) {
+  while (lo < hi) {
+    const i64 mid = lo + (hi - lo) / 2;
+    if (holds(mid)) hi = mid; else lo = mid + 1;
+  }
+  return lo;
+}
+
+// The last k in [lo, hi] where `holds` is true, for a `holds` that is true at
+// lo and stays false once it is not.
+template <class Predicate>
+i64 LastStepWhere(i64 lo, i64 hi, Predicate holds) {
+  while (lo < hi) {
+    const i64 mid = lo + (hi - lo + 1) / 2;
+    if (holds(mid)) lo = mid; else hi = mid - 1;
+  }
+  return lo;
+}
+
+struct TStepRange {
+  i64 First;
+  i64 Last;
+};
+
+// The steps whose pixel lies on a width x height surface, if any. Those with
+// the major coordinate on it are an interval; the minor offset never decreases
+// with k, so those with the minor coordinate on it are one too, and bisection
+// finds its ends in O(log n) whatever the span.
+std::optional<TStepRange> StepsOnSurface(const TLineSteps& line, i64 width, i64 height) {
+  const i64 majorSize = line.XMajor ? width : height;
+  const i64 minorSize = line.XMajor ? height : width;
+  const i64 lastStep = i64(line.Steps - 1);
+  i64 first = line.MajorUp ? std::max<i64>(0, -line.Major0) : std::max<i64>(0, line.Major0 - (majorSize - 1));
+  i64 last = line.MajorUp ? std::min(lastStep, majorSize - 1 - line.Major0) : std::min(lastStep, line.Major0);
+  if (first > last) return std::nullopt;
+
+  // Offsets that keep the minor coordinate Minor0 +/- offset on the surface.
+  const i64 offsetLo = line.MinorUp ? -line.Minor0 : line.Minor0 - (minorSize - 1);
+  const i64 offsetHi = line.MinorUp ? minorSize - 1 - line.Minor0 : line.Minor0;
+  if (line.OffsetAt(last) < offsetLo) return std::nullopt;
+  first = FirstStepWhere(first, last, [&](i64 k) { return line.OffsetAt(k) >= offsetLo; });
+  if (line.OffsetAt(first) > offsetHi) return std::nullopt;
+  last = LastStepWhere(first, last, [&](i64 k) { return line.OffsetAt(k) <= offsetHi; });
+  return TStepRange{first, last};
+}
+
+// Plots steps that are all on the surface. The walk keeps the remainder of
+// 2*k*minor + n modulo 2n, which is what MinorOffset would recompute.
+void PlotSteps(TSurface& surface, const TLineSteps& line, TStepRange steps, TPixel pixel) {
+  const u64 twiceN = 2 * line.Steps;
+  const u64 twiceMinor = 2 * line.Minor;
+  const u64 product = u64(steps.First) * line.Minor;
+  u64 remainder = 2 * (product % line.Steps) + line.Steps;
+  if (remainder >= twiceN) remainder -= twiceN;
+
+  const std::ptrdiff_t stepX = (line.XMajor ? line.MajorUp : line.MinorUp) ? 1 : -1;
+  const std::ptrdiff_t stepY = ((line.XMajor ? line.MinorUp : line.MajorUp) ? 1 : -1) * std::ptrdiff_t(surface.Width());
+  const std::ptrdiff_t majorStep = line.XMajor ? stepX : stepY;
+  const std::ptrdiff_t minorStep = line.XMajor ? stepY : stepX;
+
+  const int firstX = line.XAt(steps.First);
+  const int firstY = line.YAt(steps.First);
+  TPixel* p = surface.Row(firstY) + firstX;
+  *p = pixel;
+  for (i64 k = steps.First; k < steps.Last; ++k) {
+    remainder += twiceMinor;
+    if (remainder >= twiceN) {
+      remainder -= twiceN;
+      p += minorStep;
+    }
+    p += majorStep;
+    *p = pixel;
+  }
+
+  const int lastX = line.XAt(steps.Last);
+  const int lastY = line.YAt(steps.Last);
+  surface.Invalidate(std::min(firstX, lastX), std::min(firstY, lastY), std::max(firstX, lastX) + 1,
+                     std::max(firstY, lastY) + 1);
+}
+
+
 // One row of an ellipse: the pixels [Left, Right) whose centres lie inside.
 struct TSpan {
   i64 Left = 0;
@@ -115,99 +234,111 @@ class TEllipseRows {
   u64 FHeightSquared;
 };
 
+// Where each destination column (or row) of a stretching copy samples the
+// source: Map[i] for the i-th clipped destination position. Nearest
+// neighbour: destination offset d samples source offset
+// floor(d * sourceSide / destSide). Both factors are below 2^32, so the
+// product fits in 64 unsigned bits, and the result stays inside the source
+// rectangle. Positions [First, End) sample the source surface; the others fall
+// off it and read as black.
+struct TSampleMap {
+  std::vector<int> Map;
+  int First = 0;
+  int End = 0;
+};
+
+// `clippedStart` is the first destination position on the surface, `count`
+// how many there are; the rectangles' sides are along the same axis.
+TSampleMap SampleMap(i64 clippedStart, int count, i64 destStart, i64 destSide, i64 sourceStart, i64 sourceSide,
+                     int sourceSurfaceSide) {
+  TSampleMap result;
+  result.Map.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const u64 offset = u64(clippedStart + i - destStart);
+    result.Map[std::size_t(i)] = int(sourceStart + i64(offset * u64(sourceSide) / u64(destSide)));
+  }
+  // The map never decreases, so the positions that fall off the source are a
+  // leading and a trailing run.
+  result.First = int(std::lower_bound(result.Map.begin(), result.Map.end(), 0) - result.Map.begin());
+  result.End = std::max(result.First,
+                        int(std::lower_bound(result.Map.begin(), result.Map.end(), sourceSurfaceSide) - result.Map.begin()));
+  return result;
+}
+
+// The source pixels a copy reads: the source surface itself, or, when a copy
+// reads and writes one surface, a snapshot of the part it needs, taken before
+// anything is overwritten, so that it reads the picture as it was.
+class TSourcePixels {
+ public:
+  TSourcePixels(const TSurface& from, bool snapshot, const TSampleMap& columns, const TSampleMap& rows)
+      : FBase(from.Pixels()), FStride(from.Width()) {
+    if (!snapshot || columns.First >= columns.End || rows.First >= rows.End) return;
+    FOriginX = columns.Map[std::size_t(columns.First)];
+    FOriginY = rows.Map[std::size_t(rows.First)];
+    const int width = columns.Map[std::size_t(columns.End - 1)] - FOriginX + 1;
+    const int height = rows.Map[std::size_t(rows.End - 1)] - FOriginY + 1;
+    FSnapshot.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(FSnapshot.data() + std::size_t(y) * std::size_t(width), from.Row(FOriginY + y) + FOriginX,
+                  std::size_t(width) * sizeof(TPixel));
+    }
+    FBase = FSnapshot.data();
+    FStride = width;
+  }
+  TSourcePixels(const TSourcePixels&) = delete;
+  TSourcePixels& operator=(const TSourcePixels&) = delete;
+
+  // Source row y, indexed by source column minus OriginX().
+  const TPixel* Row(int y) const { return FBase + std::ptrdiff_t(y - FOriginY) * FStride; }
+  int OriginX() const { return FOriginX; }
+
+ private:
+  std::vector<TPixel> FSnapshot;
+  const TPixel* FBase;
+  std::ptrdiff_t FStride;
+  int FOriginX = 0;
+  int FOriginY = 0;
+};
+
+// A stretch of destination columns that sample consecutive source columns:
+// one memcpy per row. An unstretched copy is one run; a shrink or stretch by
+// a little keeps long runs.
+struct TColumnRun {
+  int Dest;
+  int Source;
+  int Length;
+};
+
+std::vector<TColumnRun> ColumnRuns(const TSampleMap& columns, int sourceOriginX) {
+  std::vector<TColumnRun> runs;
+  for (int c = columns.First; c < columns.End; ++c) {
+    const int sourceColumn = columns.Map[std::size_t(c)] - sourceOriginX;
+    if (!runs.empty() && runs.back().Source + runs.back().Length == sourceColumn &&
+        runs.back().Dest + runs.back().Length == c)
+      ++runs.back().Length;
+    else
+      runs.push_back(TColumnRun{c, sourceColumn, 1});
+  }
+  return runs;
+}
+
+// One destination row of `width` pixels from one source row: black where the
+// columns fall off the source, the runs in between.
+void CopyRow(TPixel* out, int width, const TPixel* in, const TSampleMap& columns,
+             const std::vector<TColumnRun>& runs) {
+  std::fill_n(out, columns.First, kBlackPixel);
+  for (const TColumnRun& run : runs)
+    std::memcpy(out + run.Dest, in + run.Source, std::size_t(run.Length) * sizeof(TPixel));
+  std::fill_n(out + columns.End, width - columns.End, kBlackPixel);
+}
+
 }  // namespace
 
 void TCanvas::SlowLine(int x0, int y0, int x1, int y1, TPixel pixel) {
-  const i64 dx = i64(x1) - x0;
-  const i64 dy = i64(y1) - y0;
-  const u64 adx = u64(dx < 0 ? -dx : dx);
-  const u64 ady = u64(dy < 0 ? -dy : dy);
-  const bool xMajor = adx >= ady;
-  const u64 n = xMajor ? adx : ady;
-  const u64 minor = xMajor ? ady : adx;
-  if (n == 0) return;
-
-  const i64 width = FSurface->Width();
-  const i64 height = FSurface->Height();
-  const i64 major0 = xMajor ? x0 : y0;
-  const i64 minor0 = xMajor ? y0 : x0;
-  const i64 majorSize = xMajor ? width : height;
-  const i64 minorSize = xMajor ? height : width;
-  const bool majorUp = (xMajor ? dx : dy) >= 0;
-  const bool minorUp = (xMajor ? dy : dx) >= 0;
-  const i64 lastStep = i64(n - 1);
-
-  // Steps whose major coordinate major0 +/- k lies on the surface.
-  i64 kLo = majorUp ? std::max<i64>(0, -major0) : std::max<i64>(0, major0 - (majorSize - 1));
-  i64 kHi = majorUp ? std::min(lastStep, majorSize - 1 - major0) : std::min(lastStep, major0);
-  if (kLo > kHi) return;
-
-  // Offsets that keep the minor coordinate minor0 +/- offset on the surface.
-  const i64 offsetLo = minorUp ? -minor0 : minor0 - (minorSize - 1);
-  const i64 offsetHi = minorUp ? minorSize - 1 - minor0 : minor0;
-
-  // The offset never decreases with k, so the steps with an offset in range
-  // form one interval; bisection finds its ends in O(log n) whatever the span.
-  auto offsetAt = [&](i64 k) { return MinorOffset(k, minor, n); };
-  if (offsetAt(kHi) < offsetLo) return;
-  {
-    i64 lo = kLo;
-    i64 hi = kHi;
-    while (lo < hi) {
-      const i64 mid = lo + (hi - lo) / 2;
-      if (offsetAt(mid) >= offsetLo) hi = mid; else lo = mid + 1;
-    }
-    kLo = lo;
-  }
-  if (offsetAt(kLo) > offsetHi) return;
-  {
-    i64 lo = kLo;
-    i64 hi = kHi;
-    while (lo < hi) {
-      const i64 mid = lo + (hi - lo + 1) / 2;
-      if (offsetAt(mid) <= offsetHi) lo = mid; else hi = mid - 1;
-    }
-    kHi = lo;
-  }
-
-  // Every step in [kLo, kHi] is now on the surface. Walk it with the remainder
-  // of 2*k*minor + n modulo 2n, which is what MinorOffset would recompute.
-  const u64 twiceN = 2 * n;
-  const u64 twiceMinor = 2 * minor;
-  const u64 product = u64(kLo) * minor;
-  u64 remainder = 2 * (product % n) + n;
-  if (remainder >= twiceN) remainder -= twiceN;
-
-  const i64 firstOffset = offsetAt(kLo);
-  const i64 lastOffset = offsetAt(kHi);
-  const i64 firstMajor = majorUp ? major0 + kLo : major0 - kLo;
-  const i64 lastMajor = majorUp ? major0 + kHi : major0 - kHi;
-  const i64 firstMinor = minorUp ? minor0 + firstOffset : minor0 - firstOffset;
-  const i64 lastMinor = minorUp ? minor0 + lastOffset : minor0 - lastOffset;
-  const int firstX = int(xMajor ? firstMajor : firstMinor);
-  const int firstY = int(xMajor ? firstMinor : firstMajor);
-  const int lastX = int(xMajor ? lastMajor : lastMinor);
-  const int lastY = int(xMajor ? lastMinor : lastMajor);
-
-  const std::ptrdiff_t stepX = (xMajor ? majorUp : minorUp) ? 1 : -1;
-  const std::ptrdiff_t stepY = ((xMajor ? minorUp : majorUp) ? 1 : -1) * std::ptrdiff_t(width);
-  const std::ptrdiff_t majorStep = xMajor ? stepX : stepY;
-  const std::ptrdiff_t minorStep = xMajor ? stepY : stepX;
-
-  TPixel* p = FSurface->Row(firstY) + firstX;
-  *p = pixel;
-  for (i64 k = kLo; k < kHi; ++k) {
-    remainder += twiceMinor;
-    if (remainder >= twiceN) {
-      remainder -= twiceN;
-      p += minorStep;
-    }
-    p += majorStep;
-    *p = pixel;
-  }
-
-  FSurface->Invalidate(std::min(firstX, lastX), std::min(firstY, lastY), std::max(firstX, lastX) + 1,
-                       std::max(firstY, lastY) + 1);
+  const TLineSteps line = LineSteps(x0, y0, x1, y1);
+  if (line.Steps == 0) return;
+  if (const std::optional<TStepRange> steps = StepsOnSurface(line, FSurface->Width(), FSurface->Height()))
+    PlotSteps(*FSurface, line, *steps, pixel);
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -290,108 +421,32 @@ void TCanvas::CopyRect(const TRect& destRect, const TCanvas& source, const TRect
   const int right = int(std::min<i64>(destRect.Right, FSurface->Width()));
   const int bottom = int(std::min<i64>(destRect.Bottom, FSurface->Height()));
   if (left >= right || top >= bottom) return;
-  const int columns = right - left;
-  const int rowCount = bottom - top;
+  const int width = right - left;
+  const int height = bottom - top;
 
-  // Nearest neighbour: destination offset i samples source offset
-  // floor(i * sourceSide / destSide). Both factors are below 2^32, so the
-  // product fits in 64 unsigned bits, and the result stays inside sourceRect.
-  auto sample = [](i64 offset, i64 sourceSide, i64 destSide, int origin) {
-    return int(origin + i64(u64(offset) * u64(sourceSide) / u64(destSide)));
-  };
   const TSurface& from = source.Surface();
-  std::vector<int> columnMap(static_cast<std::size_t>(columns));
-  for (int c = 0; c < columns; ++c) {
-    columnMap[std::size_t(c)] = sample(i64(left) + c - destRect.Left, sourceWidth, destWidth, sourceRect.Left);
-  }
-  std::vector<int> rowMap(static_cast<std::size_t>(rowCount));
-  for (int r = 0; r < rowCount; ++r) {
-    rowMap[std::size_t(r)] = sample(i64(top) + r - destRect.Top, sourceHeight, destHeight, sourceRect.Top);
-  }
+  const TSampleMap columns =
+      SampleMap(left, width, destRect.Left, destWidth, sourceRect.Left, sourceWidth, from.Width());
+  const TSampleMap rows = SampleMap(top, height, destRect.Top, destHeight, sourceRect.Top, sourceHeight, from.Height());
+  const TSourcePixels pixels(from, &from == FSurface, columns, rows);
+  const std::vector<TColumnRun> runs = ColumnRuns(columns, pixels.OriginX());
 
-  // The maps never decrease, so the samples that fall off the source surface
-  // (and read as black) are a leading and a trailing run of each map.
-  auto firstInside = [](const std::vector<int>& map) {
-    return int(std::lower_bound(map.begin(), map.end(), 0) - map.begin());
-  };
-  auto endInside = [](const std::vector<int>& map, int side) {
-    return int(std::lower_bound(map.begin(), map.end(), side) - map.begin());
-  };
-  const int columnFirst = firstInside(columnMap);
-  const int columnEnd = std::max(columnFirst, endInside(columnMap, from.Width()));
-  const int rowFirst = firstInside(rowMap);
-  const int rowEnd = std::max(rowFirst, endInside(rowMap, from.Height()));
-
-  // Source rows are addressed relative to sourceOrigin (column) so that a
-  // snapshot of part of the surface can stand in for the surface itself.
-  const TPixel* sourceBase = from.Pixels();
-  std::ptrdiff_t sourceStride = from.Width();
-  int sourceOriginX = 0;
-  int sourceOriginY = 0;
-  std::vector<TPixel> snapshot;
-  if (&from == FSurface && columnFirst < columnEnd && rowFirst < rowEnd) {
-    // Copying within one surface reads the picture as it was before the copy:
-    // take the source pixels this copy needs before overwriting any.
-    sourceOriginX = columnMap[std::size_t(columnFirst)];
-    sourceOriginY = rowMap[std::size_t(rowFirst)];
-    const int snapWidth = columnMap[std::size_t(columnEnd - 1)] - sourceOriginX + 1;
-    const int snapHeight = rowMap[std::size_t(rowEnd - 1)] - sourceOriginY + 1;
-    snapshot.resize(std::size_t(snapWidth) * std::size_t(snapHeight));
-    for (int y = 0; y < snapHeight; ++y) {
-      std::memcpy(snapshot.data() + std::size_t(y) * std::size_t(snapWidth), from.Row(sourceOriginY + y) + sourceOriginX,
-                  std::size_t(snapWidth) * sizeof(TPixel));
-    }
-    sourceBase = snapshot.data();
-    sourceStride = snapWidth;
-  }
-  for (int c = columnFirst; c < columnEnd; ++c) columnMap[std::size_t(c)] -= sourceOriginX;
-
-  const bool sameWidth = sourceWidth == destWidth;
-  const std::size_t insideCount = std::size_t(columnEnd - columnFirst);
-  struct TColumnRun {
-    int Dest;
-    int Source;
-    int Length;
-  };
-  std::vector<TColumnRun> runs;
-  for (int c = columnFirst; c < columnEnd; ++c) {
-    const int sourceColumn = columnMap[std::size_t(c)];
-    if (!runs.empty() && runs.back().Source + runs.back().Length == sourceColumn &&
-        runs.back().Dest + runs.back().Length == c)
-      ++runs.back().Length;
-    else
-      runs.push_back(TColumnRun{c, sourceColumn, 1});
-  }
   const TPixel* previousOut = nullptr;
   int previousSourceRow = INT_MIN;
-  for (int r = 0; r < rowCount; ++r) {
+  for (int r = 0; r < height; ++r) {
     TPixel* out = FSurface->Row(top + r) + left;
-    const int sourceRow = rowMap[std::size_t(r)];
-    if (r < rowFirst || r >= rowEnd) {
-      std::fill_n(out, columns, kBlackPixel);
-      continue;
-    }
-    if (sourceRow == previousSourceRow) {
+    const int sourceRow = rows.Map[std::size_t(r)];
+    if (r < rows.First || r >= rows.End) {
+      std::fill_n(out, width, kBlackPixel);
+    } else if (sourceRow == previousSourceRow) {
       // Vertical enlargement repeats a source row: the row just written is it.
-      std::memcpy(out, previousOut, std::size_t(columns) * sizeof(TPixel));
+      std::memcpy(out, previousOut, std::size_t(width) * sizeof(TPixel));
       previousOut = out;
-      continue;
+    } else {
+      CopyRow(out, width, pixels.Row(sourceRow), columns, runs);
+      previousOut = out;
+      previousSourceRow = sourceRow;
     }
-    const TPixel* in = sourceBase + std::ptrdiff_t(sourceRow - sourceOriginY) * sourceStride;
-    std::fill_n(out, columnFirst, kBlackPixel);
-    if (insideCount > 0) {
-      if (sameWidth) {
-        std::memcpy(out + columnFirst, in + columnMap[std::size_t(columnFirst)], insideCount * sizeof(TPixel));
-      } else {
-        // A shrink or stretch by a little keeps long runs of consecutive
-        // source columns; each run is one memcpy.
-        for (const TColumnRun& run : runs)
-          std::memcpy(out + run.Dest, in + run.Source, std::size_t(run.Length) * sizeof(TPixel));
-      }
-    }
-    std::fill_n(out + columnEnd, columns - columnEnd, kBlackPixel);
-    previousOut = out;
-    previousSourceRow = sourceRow;
   }
   FSurface->Invalidate(left, top, right, bottom);
 }
