@@ -11,6 +11,7 @@
 
 #include "Object.h"
 #include "ProgramDescription.h"
+#include "platform/raster/OutOfMemory.h"
 
 class QApplication;
 
@@ -57,6 +58,8 @@ class TApplication : public TComponent {
   void Dispatch(Handler&& handler) noexcept {
     try {
       std::forward<Handler>(handler)();
+    } catch (const std::bad_alloc& error) {
+      HandleException(DescribeAllocationFailure(error));
     } catch (const std::exception& error) {
       HandleException(error.what());
     } catch (...) {

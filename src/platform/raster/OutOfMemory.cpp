@@ -22,4 +22,9 @@ std::string Describe(const char* picture, int width, int height) {
 EOutOfMemory::EOutOfMemory(const char* picture, int width, int height)
     : FWidth(width), FHeight(height), FText(Describe(picture, width, height)) {}
 
+std::string DescribeAllocationFailure(const std::bad_alloc& error) {
+  if (dynamic_cast<const EOutOfMemory*>(&error)) return error.what();
+  return "There is not enough memory to finish this step. It was left undone, and the program goes on.";
+}
+
 }  // namespace platform

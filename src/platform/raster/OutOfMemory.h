@@ -24,4 +24,8 @@ class EOutOfMemory : public std::bad_alloc {
   std::string FText;
 };
 
+// The words for a failed allocation: a picture's own report, or for any
+// other, that the step was not done and the program goes on.
+std::string DescribeAllocationFailure(const std::bad_alloc& error);
+
 }  // namespace platform

@@ -1,0 +1,103 @@
+// Each picture the main window allocates during a layout and its settle
+// period, made to fail in turn: the window reports it in plain words, keeps
+// every picture whole and consistent, goes on painting and drawing, and lays
+// out normally at the next size that fits.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include "FailingAllocations.h"
+#include "MainFormFixture.h"
+#include "PictureChecks.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Allocations this large are pictures; everything else the window makes is smaller.
+constexpr std::size_t kPictureBytes = 1024 * 1024;
+constexpr int kFromWidth = 1000, kFromHeight = 700;
+constexpr int kToWidth = 1300, kToHeight = 900;
+constexpr int kToAreaWidth = kToWidth - 316, kToAreaHeight = kToHeight - 76;
+
+struct TPicturePlace {
+  const char* Name;
+  // The report names the picture and the size it could not take.
+  const char* Picture;
+  int ReportedWidth;
+  int ReportedHeight;
+};
+
+void PrintTo(const TPicturePlace& place, std::ostream* out) { *out << place.Name; }
+
+// In the order a layout from kFrom to kTo allocates them. The rebuilds' first
+// step (a new bitmap one row high) is below the picture size.
+const TPicturePlace kPlaces[] = {
+    {"DrawingArea",          "drawing area",       kToAreaWidth,      kToAreaHeight},
+    {"LayoutBufferWidth",    "off-screen picture", kToAreaWidth - 20, kFromHeight - 76 - 19},
+    {"LayoutBufferHeight",   "off-screen picture", kToAreaWidth - 20, kToAreaHeight - 20},
+    {"RebuildBuffer",        "off-screen picture", kToAreaWidth - 19, kToAreaHeight - 19},
+    {"SettledRebuildBuffer", "off-screen picture", kToAreaWidth - 19, kToAreaHeight - 19},
+};
+
+std::unique_ptr<TMainForm> FormAt(int width, int height) {
+  auto form = CreateMainForm();
+  ExpectLaysOutAt(*form, width, height);
+  return form;
+}
+
+// A layout to the larger size with its whole settle period.
+void GrowAndSettle(TMainForm& form) {
+  ResizeClient(&form, kToWidth, kToHeight);
+  PumpUntil([&] { return form.tmr->Enabled(); }, 1000);
+  EXPECT_TRUE(PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, 15000));
+}
+
+TEST(PictureAllocations, TheTableNamesEveryPictureALayoutMakes) {
+  auto form = FormAt(kFromWidth, kFromHeight);
+  FailingAllocations counting(0, kPictureBytes);
+  GrowAndSettle(*form);
+  EXPECT_EQ(counting.Counted(), long(std::size(kPlaces)));
+}
+
+class PictureAllocation : public ::testing::TestWithParam<TPicturePlace> {};
+
+TEST_P(PictureAllocation, FailsOnceWithAPlainReportAndTheWindowGoesOn) {
+  const TPicturePlace& place = GetParam();
+  const long nth = std::find_if(std::begin(kPlaces), std::end(kPlaces),
+                                [&](const TPicturePlace& row) { return row.Name == place.Name; }) -
+                   std::begin(kPlaces) + 1;
+  auto form = FormAt(kFromWidth, kFromHeight);
+  ErrorReports reports;
+  {
+    FailingAllocations failing(nth, kPictureBytes);
+    GrowAndSettle(*form);
+    ASSERT_TRUE(failing.Failed());
+  }
+  ASSERT_EQ(reports.Messages().size(), 1u);
+  const std::string expected = "There is not enough memory for the " + std::string(place.Picture) + " at " +
+                               std::to_string(place.ReportedWidth) + " x " + std::to_string(place.ReportedHeight) +
+                               " pixels (";
+  EXPECT_EQ(reports.Messages()[0].rfind(expected, 0), 0u) << reports.Messages()[0];
+  EXPECT_NE(reports.Messages()[0].find("a smaller window will work."), std::string::npos);
+  ExpectPicturesConsistent(*form);
+  if (nth == 1) {
+    EXPECT_EQ(form->pb->Width(), kFromWidth - 316) << "the drawing area took a size it has no pixels for";
+  }
+
+  PaintAndRefreshTheFrame(*form, false);
+  PaintAndRefreshTheFrame(*form, true);
+  ExpectPicturesConsistent(*form);
+  EXPECT_EQ(reports.Messages().size(), 1u);
+  ExpectLaysOutAt(*form, 900, 650);
+  EXPECT_EQ(reports.Messages().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPicture, PictureAllocation, ::testing::ValuesIn(kPlaces),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
