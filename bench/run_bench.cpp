@@ -26,6 +26,15 @@ using namespace platform;
 
 namespace {
 
+// A figure with a fixed number of decimals, for the lists printed after the
+// medians. Written with snprintf: GCC 12 warns falsely (-Wrestrict) about the
+// inlined copies of std::string's operator+ on to_string results.
+std::string Decimals(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
 using bench::Clock;
 using bench::SecondsSince;
 
@@ -97,7 +106,10 @@ void MeasureRun(TMainForm* form, bool direct, double seconds, int repeats) {
     pairs.push_back(TPair{run, floor, double(run.Passes) / run.Seconds / floor});
   }
   std::string ratios;
-  for (const TPair& pair : pairs) ratios += (ratios.empty() ? "" : " ") + std::to_string(pair.Ratio).substr(0, 5);
+  for (const TPair& pair : pairs) {
+    if (!ratios.empty()) ratios += ' ';
+    ratios += Decimals(pair.Ratio, 3);
+  }
   std::sort(pairs.begin(), pairs.end(), [](const TPair& a, const TPair& b) { return a.Ratio < b.Ratio; });
   const TPair& median = pairs[pairs.size() / 2];
   const TRunFigures& run = median.Run;
@@ -228,7 +240,12 @@ void MeasureRebuilds(TMainForm* form, int count, bool resize) {
     if (i == 1) afterFirst = resident;
     highest = std::max(highest, resident);
     for (int mark : {1, 2, 3, 5, 10, 20, 50, 100, 250, 500, 750, 1000, 2000, 5000})
-      if (i == mark) trace += " " + std::to_string(i) + ":" + std::to_string(resident).substr(0, 5);
+      if (i == mark) {
+        trace += ' ';
+        trace += std::to_string(i);
+        trace += ':';
+        trace += Decimals(resident, 2);
+      }
   }
   const double seconds = SecondsSince(start);
   const double afterLast = bench::ResidentMiB();

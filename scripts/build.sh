@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds one variant: "normal" into build/, "asan" (Address- and
-# UndefinedBehaviorSanitizer) into build-asan/.
+# Configures and builds one variant of CMakePresets.json: "normal" into build/,
+# "release" (as packaged) into build-release/, "asan" (Address- and
+# UndefinedBehaviorSanitizer) into build-asan/. Warnings are errors here, as in
+# CI; a plain cmake leaves them warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 variant=${1:-normal}
 case "$variant" in
-  normal) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DAG_SANITIZE=ON) ;;
-  *) echo "usage: $0 [normal|asan]" >&2; exit 2 ;;
+  normal | release | asan) ;;
+  *) echo "usage: $0 [normal|release|asan]" >&2; exit 2 ;;
 esac
-cmake -S . -B "$dir" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --preset "$variant" -DAG_WERROR=ON >/dev/null
+cmake --build --preset "$variant" -j"$(nproc)"

@@ -10,7 +10,7 @@ build=${AG_BUILD_DIR:-build}
 output=docs/screenshot.png
 
 if [[ "${1:-}" != --inside-x-session ]]; then
-  bash scripts/setup-deps.sh
+  bash scripts/setup-deps.sh test
   if [[ -n "${AG_BUILD_DIR:-}" ]]; then
     cmake --build "$build" --target abstract-generator -j"$(nproc)" >/dev/null
   else

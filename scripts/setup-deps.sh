@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and its tests need,
-# where any is missing. Runs apt-get as root directly, otherwise through sudo.
+# Installs the Debian packages that are missing: "run" (the default) what
+# building and running the program need, "package" also what making its
+# Debian package needs, "test" also what the tests, the benchmarks and the
+# package checks need. Runs apt-get as root directly,
+# otherwise through sudo.
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev libqt6svg6
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool x11-utils imagemagick
   fonts-liberation
 )
+package_packages=(dpkg-dev file)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb openbox xdotool x11-utils imagemagick
+  man-db desktop-file-utils appstream lintian
+)
+
+case ${1:-run} in
+  run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -9,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/raster/Color.h"
 #include "Form.h"
 #include "QtSupport.h"
+#include "ToolkitOptions.h"
 
 namespace platform {
 
@@ -42,16 +45,22 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
   if (gPreviousHandler) gPreviousHandler(type, context, message);
 }
 
-bool PlatformNeedsDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (!platform || !*platform) return true;
-  return std::strncmp(platform, "xcb", 3) == 0 || std::strncmp(platform, "wayland", 7) == 0;
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
-bool DisplayNamed() {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (display && *display) || (wayland && *wayland);
+// Qt's own options ("-platform offscreen", "-display :1") count as much as
+// the environment.
+bool PlatformNeedsDisplay(int argc, char** argv) {
+  std::string_view platform = ToolkitOptionValue(argc, argv, "platform");
+  if (platform.empty()) platform = Environment("QT_QPA_PLATFORM");
+  return platform.empty() || platform.starts_with("xcb") || platform.starts_with("wayland");
+}
+
+bool DisplayNamed(int argc, char** argv) {
+  return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty() ||
+         !ToolkitOptionValue(argc, argv, "display").empty();
 }
 
 // System colours follow the desktop's palette.
@@ -72,7 +81,7 @@ void TakeSystemColors() {
 TApplication::TApplication(int& argc, char** argv, const TProgramDescription& program)
     : TComponent(nullptr), Title(program.Name) {
   if (!program.NoDisplayMessage.empty()) gNoDisplay = program.NoDisplayMessage;
-  if (PlatformNeedsDisplay() && !DisplayNamed()) {
+  if (PlatformNeedsDisplay(argc, argv) && !DisplayNamed(argc, argv)) {
     SayNoDisplay();
     std::exit(1);
   }
@@ -134,8 +143,10 @@ const std::vector<TFontSubstitute>& TApplication::FontSubstitutes() { return gFo
 
 void TApplication::SetDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath) {
   QGuiApplication::setDesktopFileName(ToQString(desktopFileName));
-  QIcon icon(ToQString(iconPath));
   // A scalable icon lists no fixed sizes; what counts is whether it renders.
+  // A program built without the icon takes the desktop theme's.
+  QIcon icon;
+  if (QFile::exists(ToQString(iconPath))) icon = QIcon(ToQString(iconPath));
   if (icon.pixmap(QSize(64, 64)).isNull()) icon = QIcon::fromTheme(ToQString(desktopFileName));
   if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }

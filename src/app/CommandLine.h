@@ -1,0 +1,19 @@
+#pragma once
+// The program's command line: --help and --version, answered without a
+// display, and Qt's own options, which go on to Qt. Anything else is refused.
+// Without arguments the program simply starts.
+
+#include <string>
+
+struct TCommandLine {
+  enum class TAction { Start, Help, Version, Refuse };
+  TAction Action = TAction::Start;
+  std::string Problem;  // for Refuse: "unknown option '--frobnicate'"
+};
+
+TCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// Answers a command line that does not start the program: prints the help or
+// the version on standard output (exit code 0), or the problem and a hint on
+// standard error (exit code 2). Returns the exit code.
+int AnswerCommandLine(const TCommandLine& commandLine);

@@ -1,0 +1,111 @@
+#include "app/HelpText.h"
+
+#include <algorithm>
+
+#include "app/ProgramIdentity.h"
+
+namespace help {
+
+namespace {
+
+constexpr TOption kOptions[] = {
+    {"-h", "--help",    TOptionAction::Help,    "print this help and exit"},
+    {"",   "--version", TOptionAction::Version, "print the name and version and exit"},
+};
+
+// Add a row here for every new key or mouse action.
+constexpr TEntry kKeysAndMouse[] = {
+    {"Esc",                             "stop the figure"},
+    {"left click on the drawing area",  "start the figure"},
+    {"right click on the drawing area", "stop the figure"},
+    {"Tab, Shift+Tab",                  "move through the sliders and the selected formula button"},
+    {"arrow keys",                      "move the focused slider by 1, or the formula selection"},
+};
+
+constexpr TEntry kWindowControls[] = {
+    {"Oscillators",     "the four sliders set the steps of Z1 to Z4: Z1 and Z4 in millionths of a radian "
+                        "per point, Z2 and Z3 in hundred-thousandths; the readouts show the values"},
+    {"Gains G1 to G4",  "the vertical sliders weight the outputs; the captions above the drawing area "
+                        "say which gains a formula uses"},
+    {"Formula 1 to 5",  "how the outputs are mixed into a point"},
+    {"Presets 1 to 21", "load a stored figure and start it; Bank down switches to the second bank"},
+    {"Play, Stop",      "start and stop the figure"},
+    {"Flicker",         "down: draw straight onto the screen in blue, wiped every 20,000 points; up: draw "
+                        "in lime off screen and show it every 20,000 points"},
+    {"Points",          "yellow markers every n points, n set by the Frame Points slider"},
+    {"1, 2, 3",         "the panel colours; resizing the window or changing the colours stops the figure"},
+    {"Close",           "end the program"},
+};
+
+constexpr int kLineWidth = 79;
+
+// Appends the text to what the line already holds, wrapped at kLineWidth,
+// continuation lines indented by `indent`.
+void AppendWrapped(std::string& out, std::string line, std::string_view text, std::size_t indent) {
+  bool lineHasWord = false;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    if (lineHasWord && line.size() + 1 + word.size() > kLineWidth) {
+      out += line + '\n';
+      line.assign(indent, ' ');
+      lineHasWord = false;
+    }
+    if (lineHasWord) line += ' ';
+    line += word;
+    lineHasWord = true;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  out += line + '\n';
+}
+
+// "  input   text", the texts of a table starting in one column.
+void AppendRow(std::string& out, std::string_view input, std::string_view text, std::size_t column) {
+  std::string line = "  " + std::string(input);
+  line.resize(std::max(column, line.size() + 2), ' ');
+  AppendWrapped(out, std::move(line), text, column);
+}
+
+void AppendTable(std::string& out, std::string_view heading, std::span<const TEntry> entries) {
+  std::size_t width = 0;
+  for (const TEntry& entry : entries) width = std::max(width, entry.Input.size());
+  out += std::string(heading) + ":\n";
+  for (const TEntry& entry : entries) AppendRow(out, entry.Input, entry.Text, width + 5);
+}
+
+std::string OptionNames(const TOption& option) {
+  return option.Short.empty() ? std::string(option.Long) : std::string(option.Short) + ", " + std::string(option.Long);
+}
+
+}  // namespace
+
+std::span<const TOption> Options() { return kOptions; }
+std::span<const TEntry> KeysAndMouse() { return kKeysAndMouse; }
+std::span<const TEntry> WindowControls() { return kWindowControls; }
+
+std::string_view Summary() { return identity::kSummary; }
+
+std::string_view ToolkitOptionsNote() {
+  return "Qt's own options, such as -platform NAME, -display DISPLAY or -style STYLE, are passed to Qt.";
+}
+
+std::string UsageLine() { return std::string("Usage: ") + identity::kExecutable + " [OPTION]... [QT-OPTION]..."; }
+
+std::string HelpText() {
+  std::string out = UsageLine() + '\n' + std::string(Summary()) + ".\n\nOptions:\n";
+  std::size_t width = 0;
+  for (const TOption& option : kOptions) width = std::max(width, OptionNames(option).size());
+  for (const TOption& option : kOptions) AppendRow(out, OptionNames(option), option.Text, width + 5);
+  AppendWrapped(out, "", ToolkitOptionsNote(), 0);
+  out += '\n';
+  AppendTable(out, "Keys and mouse", kKeysAndMouse);
+  out += '\n';
+  AppendTable(out, "The window's controls", kWindowControls);
+  return out;
+}
+
+std::string VersionText() { return std::string(identity::kName) + ' ' + identity::kVersion + '\n'; }
+
+std::string TryHelpLine() { return std::string("Try '") + identity::kExecutable + " --help' for more information.\n"; }
+
+}  // namespace help

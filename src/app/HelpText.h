@@ -1,0 +1,43 @@
+#pragma once
+// The words the program uses about itself outside its window: the command
+// line's options, the keys and the mouse, the window's controls. `--help`
+// prints them and the manual page (abstract-generator.1) is written from them
+// at build time, so a key added here shows in both; the README's "Using it"
+// follows the same rows.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace help {
+
+enum class TOptionAction { Help, Version };
+
+struct TOption {
+  std::string_view Short;  // "-h", or empty
+  std::string_view Long;   // "--help"
+  TOptionAction Action;
+  std::string_view Text;
+};
+
+// One row per key, mouse action or control: what to press or use, and what it does.
+struct TEntry {
+  std::string_view Input;
+  std::string_view Text;
+};
+
+std::span<const TOption> Options();
+std::span<const TEntry> KeysAndMouse();
+std::span<const TEntry> WindowControls();
+
+// What the program is, in one sentence (the summary of the desktop entry).
+std::string_view Summary();
+// Qt's own options, which the program passes on.
+std::string_view ToolkitOptionsNote();
+
+std::string UsageLine();     // "Usage: abstract-generator [OPTION]... [QT-OPTION]..."
+std::string HelpText();      // --help: usage, options, keys and mouse, controls
+std::string VersionText();   // --version: "Abstract Generator 1.0"
+std::string TryHelpLine();   // the hint after a wrong argument
+
+}  // namespace help

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The program's command line without a display: --help and --version answer on
+# standard output with exit code 0, a wrong argument is named on standard
+# error with a hint and exit code 2, and Qt's own options still reach Qt.
+# command_line_check.sh PROGRAM NAME VERSION
+set -u
+program=$1 name=$2 version=$3
+executable=$(basename "$program")
+failures=0
+
+# Runs the program without any display; fills status, out, err.
+run() {
+  local out_file err_file
+  out_file=$(mktemp) err_file=$(mktemp)
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 5 "$program" "$@" >"$out_file" 2>"$err_file"
+  status=$?
+  out=$(cat "$out_file") err=$(cat "$err_file")
+  rm -f "$out_file" "$err_file"
+}
+
+fail() { echo "FAIL $case_name: $*"; failures=$((failures + 1)); }
+
+help_lines=(
+  "Usage: $executable [OPTION]... [QT-OPTION]..."
+  "  -h, --help   print this help and exit"
+  "  --version    print the name and version and exit"
+  "Keys and mouse:"
+  "  Esc  "
+  "  right click on the drawing area"
+  "The window's controls:"
+)
+wrong_hint="Try '$executable --help' for more information."
+
+# name | arguments | exit code | what standard output is | standard error's first line
+cases=(
+  "help|--help|0|help|"
+  "short help|-h|0|help|"
+  "help after a Qt option|-platform offscreen --help|0|help|"
+  "help before the version|--help --version|0|help|"
+  "version|--version|0|version|"
+  "version before the help|--version -h|0|version|"
+  "unknown option|--frobnicate|2|empty|$executable: unknown option '--frobnicate'"
+  "unknown single-dash option|-x|2|empty|$executable: unknown option '-x'"
+  "unknown option after help|--help --frobnicate|2|empty|$executable: unknown option '--frobnicate'"
+  "argument|picture.png|2|empty|$executable: unexpected argument 'picture.png'"
+  "Qt option without its value|-platform|2|empty|$executable: option '-platform' needs a value"
+)
+
+for row in "${cases[@]}"; do
+  IFS='|' read -r case_name arguments want_status want_out want_err <<<"$row"
+  read -r -a argv <<<"$arguments"
+  run "${argv[@]}"
+  [[ $status -eq $want_status ]] || fail "exit code $status, expected $want_status"
+  case $want_out in
+    help)
+      for line in "${help_lines[@]}"; do
+        grep -qF -- "$line" <<<"$out" || fail "the help lacks '$line'"
+      done
+      [[ $(head -n 1 <<<"$out") == "Usage: "* ]] || fail "the help does not start with its usage line"
+      too_long=$(awk 'length > 79' <<<"$out")
+      [[ -z $too_long ]] || fail "help lines longer than 79 characters: $too_long"
+      ;;
+    version) [[ $out == "$name $version" ]] || fail "version output '$out', expected '$name $version'" ;;
+    empty) [[ -z $out ]] || fail "standard output not empty: $out" ;;
+  esac
+  if [[ -z $want_err ]]; then
+    [[ -z $err ]] || fail "standard error not empty: $err"
+  else
+    mapfile -t err_lines <<<"$err"
+    [[ ${#err_lines[@]} -eq 2 && ${err_lines[0]} == "$want_err" && ${err_lines[1]} == "$wrong_hint" ]] ||
+      fail "standard error was: $err"
+  fi
+done
+
+# Qt's own option chooses a platform that needs no display: the program starts
+# (and is still running when the time is up) instead of missing a display.
+case_name="Qt option -platform offscreen"
+runtime=$(mktemp -d)
+XDG_RUNTIME_DIR=$runtime run -platform offscreen
+rm -rf "$runtime"
+[[ $status -eq 124 ]] || fail "exit code $status: the program did not keep running (${err})"
+[[ $err != *"needs a graphical display"* ]] || fail "it asked for a display: $err"
+
+[[ $failures -eq 0 ]] || exit 1
+echo "command line: ${#cases[@]} cases and Qt's -platform option as expected"
