@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev libqt6svg6
+  qt6-base-dev qt6-base-private-dev libxcb1-dev libgl-dev libqt6svg6 qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool x11-utils imagemagick
+  xvfb openbox xdotool x11-utils imagemagick weston
   fonts-liberation
 )
 
