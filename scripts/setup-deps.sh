@@ -8,13 +8,13 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev libqt6svg6
+  qt6-base-dev qt6-base-private-dev libxcb1-dev libgl-dev libqt6svg6 qt6-wayland
   fonts-liberation
 )
 package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool x11-utils imagemagick
+  xvfb openbox xdotool x11-utils imagemagick weston
   man-db desktop-file-utils appstream lintian
 )
 

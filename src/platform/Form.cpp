@@ -5,18 +5,17 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
 #include "Application.h"
+#include "FormStartUp.h"
 #include "QtSupport.h"
+#include "WindowSystem.h"
 
 namespace platform {
 
 namespace {
-
-constexpr int kActivationWait = 1000;  // ms
 
 class FormWidget : public QWidget {
  public:
@@ -114,10 +113,12 @@ class TForm::KeyPreviewFilter : public QObject {
 
 TForm::TForm(TComponent* owner) : TControl(owner, nullptr, new FormWidget(this)) {
   FKeyFilter = std::make_unique<KeyPreviewFilter>(this);
+  FStartUp = std::make_unique<TFormStartUp>([this] { ActivateFirstTime(); });
   SetColor(clBtnFace);
 }
 
 TForm::~TForm() {
+  FStartUp.reset();
   FKeyFilter.reset();
   DestroyComponents();
 }
@@ -144,16 +145,26 @@ void TForm::ResizeClient(int width, int height) {
 void TForm::ClientSizeChanged(int width, int height, int frameWidth, int frameHeight) {
   FFrameWidth = frameWidth;
   FFrameHeight = frameHeight;
-  if (FHoldResizes) {
+  if (HoldsSize(width, height)) {
     FResizeHeld = true;
     FHeldWidth = width;
     FHeldHeight = height;
     return;
   }
+  FResizeHeld = false;
   if (width == FClientWidth && height == FClientHeight) return;
   FClientWidth = width;
   FClientHeight = height;
   Application->Dispatch([this] { DeliverResize(); });
+}
+
+// Until the first activation the shown size waits for it. While OnActivate
+// runs, only a repeat of the waiting size waits on; any other size is a new
+// resize, laid out at once, inside whatever pump the handler runs.
+bool TForm::HoldsSize(int width, int height) const {
+  if (!FHoldResizes) return false;
+  if (!FActivating) return true;
+  return FResizeHeld && width == FHeldWidth && height == FHeldHeight;
 }
 
 void TForm::DeliverResize() {
@@ -169,12 +180,16 @@ void TForm::SetCaption(const std::string& caption) {
 
 void TForm::SetWindowState(TWindowState state) {
   FWindowState = state;
-  if (!FShown) return;
-  switch (state) {
+  if (FShown) ShowInWindowState();
+}
+
+void TForm::ShowInWindowState() {
+  switch (FWindowState) {
     case TWindowState::wsMaximized:
       // Where no window manager maximises it, the window still opens filling
-      // the screen's work area.
-      if (QScreen* screen = Widget()->screen(); screen && !Widget()->isVisible())
+      // the screen's work area. Where one does, the window keeps its own size
+      // as its normal one, which restoring it gives back.
+      if (QScreen* screen = Widget()->screen(); screen && !Widget()->isVisible() && !TWindowSystem::ManagesWindows())
         Widget()->setGeometry(screen->availableGeometry());
       Widget()->showMaximized();
       break;
@@ -185,15 +200,17 @@ void TForm::SetWindowState(TWindowState state) {
 
 void TForm::Show() {
   FShown = true;
-  FHoldResizes = !FActivated;
-  // Should no activation come (the window system may refuse the focus), the
-  // window is laid out at its shown size a second later all the same.
-  QTimer::singleShot(kActivationWait, Widget(), [this] { ReleaseHeldResize(); });
-  SetWindowState(FWindowState);
+  if (!FActivated) FHoldResizes = true;
+  ShowInWindowState();
+  if (!FActivated) FStartUp->Begin(Widget()->windowHandle());
   // A form framework makes its shown main window the active one, also where
-  // no window manager would do it.
-  Widget()->raise();
-  Widget()->activateWindow();
+  // no window manager would do it. Where windows may not ask for it
+  // (Wayland), the compositor decides, and should it not activate the window
+  // the start-up counts the showing as the activation.
+  if (TWindowSystem::ActivatesOnRequest()) {
+    Widget()->raise();
+    Widget()->activateWindow();
+  }
 }
 
 void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
@@ -220,15 +237,24 @@ void TForm::ApplyGeometry() {
   ResizeClient(FBounds.Width() - FFrameWidth, FBounds.Height() - FFrameHeight);
 }
 
-void TForm::Activated() {
+void TForm::Activated() { ActivateFirstTime(); }
+
+// Once: from the window system's first activation or, failing that, from the
+// start-up's wait. The shown size is laid out after OnActivate, and only then
+// may timers tick.
+void TForm::ActivateFirstTime() {
   if (FActivated) return;
   FActivated = true;
-  if (OnActivate) Application->Dispatch([this] { OnActivate(this); });
-  ReleaseHeldResize();
+  if (Widget()->isVisible()) {
+    FActivating = true;
+    if (OnActivate) Application->Dispatch([this] { OnActivate(this); });
+    FActivating = false;
+  }
+  DeliverHeldSize();
+  FStartUp->Finish();
 }
 
-void TForm::ReleaseHeldResize() {
-  if (!FHoldResizes) return;
+void TForm::DeliverHeldSize() {
   FHoldResizes = false;
   if (!FResizeHeld) return;
   FResizeHeld = false;

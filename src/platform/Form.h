@@ -2,9 +2,17 @@
 // TForm: a top-level window. Its events come in the framework's order:
 // OnCreate inside the construction (the derived form calls Loaded() at the end
 // of its constructor), then the window is shown; OnActivate once, when it first
-// becomes the active window; OnResize after every change of the client size,
-// with the children already docked; OnKeyDown before the focused control sees
-// the key (key preview); OnClose when it is asked to close.
+// becomes the active window, or, where the window system does not activate it
+// within a short wait once it is on the screen, when it has been shown;
+// OnResize after every change of the client size, with the children already
+// docked; OnKeyDown before the focused control sees the key (key preview);
+// OnClose when it is asked to close.
+//
+// Start-up order, whatever the window system's timing: the size the window is
+// shown at waits for the first activation, and timers hold their ticks until
+// that activation and the layout at the shown size have been handled. A size
+// that changes while OnActivate runs (inside a pump of its handler) is handled
+// there and then.
 
 #include <functional>
 #include <initializer_list>
@@ -14,6 +22,8 @@
 #include "Control.h"
 
 namespace platform {
+
+class TFormStartUp;
 
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -67,16 +77,21 @@ class TForm : public TControl {
  private:
   void ResizeClient(int width, int height);
   void DeliverResize();
-  void ReleaseHeldResize();
+  bool HoldsSize(int width, int height) const;
+  void ActivateFirstTime();
+  void DeliverHeldSize();
+  void ShowInWindowState();
 
   class KeyPreviewFilter;
   std::unique_ptr<KeyPreviewFilter> FKeyFilter;
+  std::unique_ptr<TFormStartUp> FStartUp;
   int FClientWidth = 0;
   int FClientHeight = 0;
   int FFrameWidth = 0;   // outer minus client, as the window system last reported it
   int FFrameHeight = 0;
   TWindowState FWindowState = TWindowState::wsNormal;
   bool FActivated = false;
+  bool FActivating = false;  // OnActivate is running, the first time
   bool FShown = false;
   // From showing until the first activation has been handled, size reports of
   // the window system wait: the window is activated first, then laid out at

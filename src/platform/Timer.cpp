@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 
 #include "Application.h"
+#include "TickHold.h"
 
 namespace platform {
 
@@ -52,6 +53,7 @@ void TTimer::SetEnabled(bool enabled) {
 }
 
 void TTimer::Restart() {
+  FTickHeld = false;
   if (FEnabled && FInterval > 0)
     FClock->Start(FInterval);
   else
@@ -65,8 +67,26 @@ void TTimer::Tick() {
     Stop();  // the program is ending: no more ticks to start anything new
     return;
   }
+  if (TTickHold::Active()) {
+    HoldTick();
+    return;
+  }
   Restart();
   if (OnTimer) Application->Dispatch([this] { OnTimer(this); });
+}
+
+// A tick due while a form is still being shown for the first time waits for
+// the end of that showing; the countdown stands still until then.
+void TTimer::HoldTick() {
+  Stop();
+  FTickHeld = true;
+  TTickHold::WhenOver(FClock.get(), [this] { ReleaseHeldTick(); });
+}
+
+void TTimer::ReleaseHeldTick() {
+  if (!FTickHeld) return;  // restarted meanwhile: the fresh countdown counts
+  FTickHeld = false;
+  if (FEnabled && FInterval > 0) Tick();
 }
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 // Enabled to the value it already has changes nothing and the countdown runs
 // on; a real change restarts the countdown. A tick is handled by whichever
 // message pump runs when it is due, also a pump that runs inside this timer's
-// own OnTimer: such a tick runs nested, to its end.
+// own OnTimer: such a tick runs nested, to its end. While a form is being shown
+// for the first time, ticks wait until it has been activated and laid out at
+// its shown size (see TTickHold).
 
 #include <memory>
 
@@ -28,11 +30,14 @@ class TTimer : public TComponent {
  private:
   void Restart();
   void Stop();
+  void HoldTick();
+  void ReleaseHeldTick();
 
   class Clock;
   std::unique_ptr<Clock> FClock;
   int FInterval = 1000;
   bool FEnabled = true;
+  bool FTickHeld = false;  // fell due while a form's first showing was under way
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSlider>
@@ -18,6 +19,7 @@
 #include "platform/Form.h"
 #include "platform/Panel.h"
 #include "platform/RxSlider.h"
+#include "platform/Timer.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -97,6 +99,118 @@ TEST(FormEvents, MaximisedFormIsActivatedThenLaidOutAtTheScreenSize) {
   const auto layout = std::find(trace.begin(), trace.end(), maximised);
   ASSERT_NE(layout, trace.end());
   EXPECT_LT(activation, layout);
+}
+
+namespace {
+
+// While alive, the window system's activations never reach a form: as on a
+// Wayland compositor without an input seat, or with focus-stealing prevention.
+class ActivationWithheld : public QObject {
+ public:
+  ActivationWithheld() { qApp->installEventFilter(this); }
+  ~ActivationWithheld() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+};
+
+// Records the timer's ticks into the same trace as the form's events.
+struct TracedTimer {
+  TracedTimer(std::vector<std::string>& trace, int interval) : timer(Application) {
+    timer.SetInterval(interval);
+    timer.OnTimer = [&trace](TObject*) { trace.push_back("tick"); };
+  }
+  TTimer timer;
+};
+
+std::string MaximisedResize(const TForm& form) {
+  return "resize " + std::to_string(form.ClientWidth()) + "x" + std::to_string(form.ClientHeight());
+}
+
+}  // namespace
+
+// Where the window system never activates the window, its showing counts as
+// the activation, once, and the shown size is laid out after it; a timer due
+// long before that waits for both.
+TEST(FormStartUp, WithoutActivationTheShowingCountsAsActivationBeforeLayoutAndTicks) {
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  ActivationWithheld withheld;
+  std::vector<std::string> trace;
+  TracedTimer ticker(trace, 10);  // due well before the start-up's wait is over
+  TracedForm form(Application, trace, TWindowState::wsMaximized);
+  ASSERT_TRUE(PumpUntil([&] { return Count(trace, "tick") >= 3; }));
+  ticker.timer.SetEnabled(false);
+  Pump(3);
+
+  const std::vector<std::string> start(trace.begin(), trace.begin() + 4);
+  const std::vector<std::string> expected = {"create", "activate", MaximisedResize(form), "tick"};
+  EXPECT_EQ(start, expected);
+  EXPECT_EQ(Count(trace, "activate"), 1);
+  EXPECT_EQ(form.Width(), screen.width());
+}
+
+// The window system's own activation ends the start-up as soon as it comes,
+// and a second one does not activate again.
+TEST(FormStartUp, TicksWaitForTheActivationAndTheLayoutAtTheShownSize) {
+  std::vector<std::string> trace;
+  TracedTimer ticker(trace, 1);
+  TracedForm form(Application, trace, TWindowState::wsMaximized);
+  ASSERT_TRUE(PumpUntil([&] { return Count(trace, "tick") >= 1; }));
+  ticker.timer.SetEnabled(false);
+  const std::vector<std::string> expected = {"create", "activate", MaximisedResize(form), "tick"};
+  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4), expected);
+}
+
+// A timer restarted while it waited starts a fresh countdown; one switched
+// off meanwhile does not tick at all.
+TEST(FormStartUp, ATimerChangedDuringStartUpKeepsToItsNewSetting) {
+  ActivationWithheld withheld;
+  std::vector<std::string> trace;
+  TracedTimer restarted(trace, 5);
+  std::vector<std::string> offTrace;
+  TracedTimer switchedOff(offTrace, 5);
+  TracedForm form(Application, trace, TWindowState::wsNormal);
+  form.OnActivate = [&](TObject*) {
+    trace.push_back("activate");
+    restarted.timer.SetInterval(300);  // as the layout does at its end
+    switchedOff.timer.SetEnabled(false);
+  };
+  QElapsedTimer sinceActivation;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (Count(trace, "activate") == 1 && !sinceActivation.isValid()) sinceActivation.start();
+    return Count(trace, "tick") >= 1;
+  }));
+  EXPECT_GE(sinceActivation.elapsed(), 290) << "the tick came from the fresh 300 ms countdown";
+  restarted.timer.SetEnabled(false);
+  Pump(3);
+  EXPECT_TRUE(offTrace.empty());
+}
+
+// A size change that comes while OnActivate's handler pumps is laid out
+// there and then, nested in the handler.
+TEST(FormStartUp, AResizeDuringTheActivationHandlersPumpIsHandledInsideIt) {
+  std::vector<std::string> trace;
+  std::unique_ptr<TracedForm> form;
+  bool inActivation = false;
+  auto onActivate = [&](TObject*) {
+    inActivation = true;
+    trace.push_back("activate begins");
+    form->Widget()->resize(350, 250);
+    PumpUntil([&] { return Count(trace, "resize 350x250 inside") > 0; }, 2000);
+    trace.push_back("activate ends");
+    inActivation = false;
+  };
+  std::vector<std::string> construction;
+  form = std::make_unique<TracedForm>(Application, construction);
+  form->OnActivate = onActivate;
+  form->OnResize = [&](TObject*) {
+    trace.push_back("resize " + std::to_string(form->ClientWidth()) + "x" + std::to_string(form->ClientHeight()) +
+                    (inActivation ? " inside" : " after"));
+  };
+  ASSERT_TRUE(PumpUntil([&] { return Count(trace, "activate ends") == 1; }));
+  Pump(3);
+  const std::vector<std::string> expected = {"activate begins", "resize 350x250 inside", "activate ends"};
+  EXPECT_EQ(trace, expected);
 }
 
 namespace {

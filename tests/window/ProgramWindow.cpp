@@ -22,16 +22,16 @@ int NumberAfter(const QString& text, const QString& label) {
   return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-QString ParentOf(const QString& window) {
-  const QString tree = RunCommand("xwininfo", {"-tree", "-id", window}).Output;
+QString ParentOf(const QProcessEnvironment& environment, const QString& window) {
+  const QString tree = RunCommandIn(environment, "xwininfo", {"-tree", "-id", window}).Output;
   const QRegularExpressionMatch match =
       QRegularExpression(QStringLiteral(R"(Parent window id: (0x[0-9a-fA-F]+)( \(the root window\))?)")).match(tree);
   if (!match.hasMatch() || !match.captured(2).isEmpty()) return {};
   return match.captured(1);
 }
 
-QRect GeometryOf(const QString& window) {
-  const QString info = RunCommand("xwininfo", {"-id", window}).Output;
+QRect GeometryOf(const QProcessEnvironment& environment, const QString& window) {
+  const QString info = RunCommandIn(environment, "xwininfo", {"-id", window}).Output;
   return QRect(NumberAfter(info, "Absolute upper-left X:"), NumberAfter(info, "Absolute upper-left Y:"),
                NumberAfter(info, "Width:"), NumberAfter(info, "Height:"));
 }
@@ -46,7 +46,13 @@ QString TestName() {
 }  // namespace
 
 TCommandResult RunCommand(const QString& program, const QStringList& arguments, int timeoutMilliseconds) {
+  return RunCommandIn(QProcessEnvironment::systemEnvironment(), program, arguments, timeoutMilliseconds);
+}
+
+TCommandResult RunCommandIn(const QProcessEnvironment& environment, const QString& program,
+                            const QStringList& arguments, int timeoutMilliseconds) {
   QProcess process;
+  process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.start(program, arguments);
   if (!process.waitForStarted(timeoutMilliseconds)) return {-1, QStringLiteral("could not start ") + program};
@@ -61,11 +67,10 @@ TCommandResult RunCommand(const QString& program, const QStringList& arguments, 
 
 void Sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
 
-TProgramWindow::TProgramWindow() {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+TProgramWindow::TProgramWindow(QProcessEnvironment environment) : FEnvironment(std::move(environment)) {
   // The test itself runs on Qt's offscreen platform; the program must not.
-  environment.remove("QT_QPA_PLATFORM");
-  FProcess.setProcessEnvironment(environment);
+  FEnvironment.remove("QT_QPA_PLATFORM");
+  FProcess.setProcessEnvironment(FEnvironment);
   FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
 }
 
@@ -82,7 +87,7 @@ TProgramWindow::~TProgramWindow() {
     return ::testing::AssertionFailure() << "could not start " << AG_PROGRAM;
   const QString pid = QString::number(FProcess.processId());
   while (Now() - FStartedAt < 10000) {
-    const TCommandResult found = RunCommand(
+    const TCommandResult found = RunCommandIn(FEnvironment,
         "xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name", "^" + kTitle + "$"});
     const QStringList windows = found.Output.split('\n', Qt::SkipEmptyParts);
     if (windows.size() == 1) {
@@ -99,12 +104,13 @@ TProgramWindow::~TProgramWindow() {
 
 qint64 TProgramWindow::MillisecondsSinceStart() const { return Now() - FStartedAt; }
 
-QRect TProgramWindow::ClientArea() const { return GeometryOf(FWindow); }
+QRect TProgramWindow::ClientArea() const { return GeometryOf(FEnvironment, FWindow); }
 
 QRect TProgramWindow::FrameArea() const {
   QString outermost = FWindow;
-  for (QString parent = ParentOf(outermost); !parent.isEmpty(); parent = ParentOf(parent)) outermost = parent;
-  return GeometryOf(outermost);
+  for (QString parent = ParentOf(FEnvironment, outermost); !parent.isEmpty(); parent = ParentOf(FEnvironment, parent))
+    outermost = parent;
+  return GeometryOf(FEnvironment, outermost);
 }
 
 QRect TProgramWindow::DrawingArea() const {
@@ -112,10 +118,12 @@ QRect TProgramWindow::DrawingArea() const {
   return QRect(client.topLeft() + places::kDrawingArea, QSize(client.width() - 316, client.height() - 76));
 }
 
-QString TProgramWindow::Name() const { return RunCommand("xdotool", {"getwindowname", FWindow}).Output.trimmed(); }
+QString TProgramWindow::Name() const {
+  return RunCommandIn(FEnvironment, "xdotool", {"getwindowname", FWindow}).Output.trimmed();
+}
 
 QString TProgramWindow::Property(const QString& name) const {
-  return RunCommand("xprop", {"-id", FWindow, name}).Output.trimmed();
+  return RunCommandIn(FEnvironment, "xprop", {"-id", FWindow, name}).Output.trimmed();
 }
 
 void TProgramWindow::Click(QPoint client, int button) const {
@@ -127,7 +135,7 @@ void TProgramWindow::Click(QPoint client, int button) const {
 void TProgramWindow::PressKey(const QString& key) const { Xdotool({"key", key}); }
 
 void TProgramWindow::Xdotool(const QStringList& arguments) const {
-  const TCommandResult result = RunCommand("xdotool", arguments);
+  const TCommandResult result = RunCommandIn(FEnvironment, "xdotool", arguments);
   EXPECT_EQ(result.ExitCode, 0) << "xdotool " << arguments.join(' ').toStdString();
 }
 
@@ -136,7 +144,17 @@ int TProgramWindow::WaitForExit(int timeoutMilliseconds) {
   return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
 }
 
-TScreenshots::TScreenshots() {
+namespace {
+
+QImage ImportRoot(const QString& path) {
+  const TCommandResult result = RunCommand("import", {"-window", "root", path});
+  EXPECT_EQ(result.ExitCode, 0) << "import -window root " << path.toStdString();
+  return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+TScreenshots::TScreenshots(TShooter shooter) : FShooter(shooter ? std::move(shooter) : TShooter(ImportRoot)) {
   QDir().mkpath(QStringLiteral(AG_ARTEFACTS));
   FPrefix = QStringLiteral(AG_ARTEFACTS) + "/" + TestName();
 }
@@ -161,18 +179,15 @@ QString TScreenshots::NextPath(const QString& label) {
 
 QImage TScreenshots::Take(const QString& label) {
   FLastPath = NextPath(label);
-  const TCommandResult result = RunCommand("import", {"-window", "root", FLastPath});
-  EXPECT_EQ(result.ExitCode, 0) << "import -window root " << FLastPath.toStdString();
+  QImage shot = FShooter(FLastPath);
   std::cout << "screenshot: " << FLastPath.toStdString() << std::endl;
-  return QImage(FLastPath).convertToFormat(QImage::Format_RGB32);
+  return shot;
 }
 
 QImage TScreenshots::Peek() {
   FLastPath = FPrefix + QStringLiteral("-latest.png");
   if (std::find(FPaths.begin(), FPaths.end(), FLastPath) == FPaths.end()) FPaths.push_back(FLastPath);
-  const TCommandResult result = RunCommand("import", {"-window", "root", FLastPath});
-  EXPECT_EQ(result.ExitCode, 0) << "import -window root " << FLastPath.toStdString();
-  return QImage(FLastPath).convertToFormat(QImage::Format_RGB32);
+  return FShooter(FLastPath);
 }
 
 void TScreenshots::KeepLatest(const QString& label) {

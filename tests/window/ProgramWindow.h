@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,8 +26,11 @@ struct TCommandResult {
   QString Output;     // standard output
 };
 
-// Runs a helper program (xdotool, xprop, xwininfo, import) to its end.
+// Runs a helper program (xdotool, xprop, xwininfo, import) to its end, in
+// this process's environment or in the given one.
 TCommandResult RunCommand(const QString& program, const QStringList& arguments, int timeoutMilliseconds = 10000);
+TCommandResult RunCommandIn(const QProcessEnvironment& environment, const QString& program,
+                            const QStringList& arguments, int timeoutMilliseconds = 10000);
 
 void Sleep(int milliseconds);
 
@@ -60,10 +65,12 @@ constexpr QPoint PresetButton(int number) {
 inline constexpr QPoint kRestingSpot = kLeftPanel + QPoint(120, 480);
 }  // namespace places
 
-// One run of the program, ended (killed, if it still runs) on destruction.
+// One run of the program, ended (killed, if it still runs) on destruction. It
+// and the helper programs that look at it run in `environment`: by default
+// this process's, whose DISPLAY names the X server.
 class TProgramWindow {
  public:
-  TProgramWindow();
+  explicit TProgramWindow(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
   ~TProgramWindow();
   TProgramWindow(const TProgramWindow&) = delete;
   TProgramWindow& operator=(const TProgramWindow&) = delete;
@@ -96,6 +103,7 @@ class TProgramWindow {
   int WaitForExit(int timeoutMilliseconds);
 
  private:
+  QProcessEnvironment FEnvironment;
   QProcess FProcess;
   QString FWindow;
   qint64 FStartedAt = 0;
@@ -106,7 +114,10 @@ class TProgramWindow {
 // unless AG_KEEP_SCREENSHOTS is set; those of a failing one are kept and listed.
 class TScreenshots {
  public:
-  TScreenshots();
+  // Writes the whole screen to the given path and returns it.
+  using TShooter = std::function<QImage(const QString& path)>;
+  // By default the screen of the current X display.
+  explicit TScreenshots(TShooter shooter = {});
   ~TScreenshots();
   QImage Take(const QString& label);
   // For polling: always the same file, <test>-latest.png.
@@ -118,6 +129,7 @@ class TScreenshots {
  private:
   QString NextPath(const QString& label);
 
+  TShooter FShooter;
   QString FPrefix;
   QString FLastPath;
   int FCount = 0;
@@ -132,6 +144,15 @@ struct TRgb {
   friend bool operator==(const TRgb&, const TRgb&) = default;
 };
 void PrintTo(const TRgb& colour, std::ostream* out);
+
+inline constexpr TRgb kBlack{0, 0, 0};
+inline constexpr TRgb kLime{0, 255, 0};
+inline constexpr TRgb kBlue{0, 0, 255};
+inline constexpr TRgb kStartPanelColour{64, 221, 255};
+constexpr TRgb Red(int red) { return TRgb{red, 0, 0}; }
+
+// The drawing area without its frame border.
+inline QRect Interior(const QRect& drawingArea) { return drawingArea.adjusted(16, 16, -16, -16); }
 
 TRgb ColourAt(const QImage& screen, QPoint point);
 int CountColour(const QImage& screen, const QRect& area, const TRgb& colour);

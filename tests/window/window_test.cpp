@@ -18,18 +18,9 @@
 namespace window_testing {
 namespace {
 
-constexpr TRgb kBlack{0, 0, 0};
-constexpr TRgb kLime{0, 255, 0};
-constexpr TRgb kBlue{0, 0, 255};
 constexpr TRgb kYellow{255, 255, 0};
-constexpr TRgb kStartPanelColour{64, 221, 255};
 constexpr TRgb kSilver{192, 192, 192};
 constexpr TRgb kScheme3Colour{0, 192, 255};  // 0xFFC000 as 0x00BBGGRR
-
-constexpr TRgb Red(int red) { return TRgb{red, 0, 0}; }
-
-// The drawing area without its frame border.
-QRect Interior(const QRect& drawingArea) { return drawingArea.adjusted(16, 16, -16, -16); }
 
 class ProgramWindowTest : public ::testing::Test {
  protected:

@@ -1,0 +1,84 @@
+#include "WestonSession.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "XSession.h"
+
+namespace window_testing {
+
+TWestonSession::~TWestonSession() { EndProcess(FCompositor); }
+
+::testing::AssertionResult TWestonSession::StartHeadless(QSize output) {
+  return Start(QProcessEnvironment::systemEnvironment(), {"--backend=headless-backend.so"}, output);
+}
+
+::testing::AssertionResult TWestonSession::StartInside(const TXSession& server, QSize output) {
+  return Start(server.Environment(), {"--backend=x11-backend.so", "--output-count=1"}, output);
+}
+
+// --debug opens the screenshooter to every client.
+::testing::AssertionResult TWestonSession::Start(const QProcessEnvironment& environment, const QStringList& backend,
+                                                 QSize output) {
+  if (!FRuntime.isValid()) return ::testing::AssertionFailure() << "no runtime folder";
+  QFile::setPermissions(FRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment own = environment;
+  own.insert("XDG_RUNTIME_DIR", FRuntime.path());
+  own.remove("WAYLAND_DISPLAY");
+  FCompositor.setProcessEnvironment(own);
+  FCompositor.setStandardOutputFile(FRuntime.filePath("weston.log"));
+  FCompositor.setStandardErrorFile(FRuntime.filePath("weston.log"), QIODevice::Append);
+  FCompositor.start("weston", backend + QStringList{"--use-pixman", "--debug", "--idle-time=0",
+                                                    "--socket=" + FSocket,
+                                                    QStringLiteral("--width=%1").arg(output.width()),
+                                                    QStringLiteral("--height=%1").arg(output.height())});
+  if (!FCompositor.waitForStarted(5000)) return ::testing::AssertionFailure() << "weston did not start";
+  const qint64 since = QDateTime::currentMSecsSinceEpoch();
+  while (QDateTime::currentMSecsSinceEpoch() - since < 10000) {
+    if (FCompositor.state() == QProcess::NotRunning) break;
+    // The desktop shell's panel shows once the compositor serves clients.
+    if (QFileInfo::exists(FRuntime.filePath(FSocket)) &&
+        RunCommandIn(Environment(), "weston-screenshooter", {}, 5000).ExitCode == 0)
+      return ::testing::AssertionSuccess();
+    Sleep(100);
+  }
+  QFile log(FRuntime.filePath("weston.log"));
+  log.open(QIODevice::ReadOnly);
+  return ::testing::AssertionFailure() << "weston did not come up within 10 s:\n" << log.readAll().right(2000).toStdString();
+}
+
+QProcessEnvironment TWestonSession::Environment() const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", FRuntime.path());
+  environment.insert("WAYLAND_DISPLAY", FSocket);
+  environment.insert("XDG_SESSION_TYPE", "wayland");
+  for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  return environment;
+}
+
+// The screenshooter writes wayland-screenshot-<time>.png into its working folder.
+QImage TWestonSession::Screenshot(const QString& path) const {
+  const QString folder = FRuntime.filePath("shots");
+  QDir().mkpath(folder);
+  QDir shots(folder);
+  for (const QString& old : shots.entryList(QDir::Files)) shots.remove(old);
+  QProcess shooter;
+  shooter.setProcessEnvironment(Environment());
+  shooter.setWorkingDirectory(folder);
+  shooter.start("weston-screenshooter", {});
+  const bool done = shooter.waitForFinished(5000) && shooter.exitCode() == 0;
+  if (!done) {
+    shooter.kill();
+    shooter.waitForFinished();
+  }
+  EXPECT_TRUE(done) << "weston-screenshooter";
+  const QStringList taken = shots.entryList({"wayland-screenshot-*.png"}, QDir::Files);
+  if (taken.isEmpty()) return {};
+  QFile::remove(path);
+  QFile::rename(shots.filePath(taken.front()), path);
+  return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace window_testing

@@ -1,0 +1,63 @@
+#pragma once
+// A private X server (Xvfb) for one test, with or without a window manager
+// (openbox), which the test may pause and resume or configure not to focus
+// new windows. Everything it started ends with it.
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "ProgramWindow.h"
+
+namespace window_testing {
+
+struct TXSessionOptions {
+  bool WindowManager = true;
+  bool FocusNewWindows = true;  // openbox's focusNew
+  QSize Screen{1600, 1000};
+};
+
+class TXSession {
+ public:
+  explicit TXSession(TXSessionOptions options = {});
+  ~TXSession();
+  TXSession(const TXSession&) = delete;
+  TXSession& operator=(const TXSession&) = delete;
+
+  ::testing::AssertionResult Start();
+  const QString& Display() const { return FDisplay; }
+  // For a program on this server: DISPLAY set, no Wayland, Qt's default platform.
+  QProcessEnvironment Environment() const;
+  TCommandResult Run(const QString& program, const QStringList& arguments, int timeoutMilliseconds = 10000) const;
+
+  bool WindowManagerRunning() const;
+  void PauseWindowManager() const;
+  void ResumeWindowManager() const;
+  // Opens a small window of another program and gives it the focus.
+  ::testing::AssertionResult GiveFocusToAnotherWindow();
+  // The window that has the input focus, as xdotool names it.
+  QString FocusedWindow() const;
+
+  // The whole screen.
+  QImage Screenshot(const QString& path) const;
+
+ private:
+  ::testing::AssertionResult StartWindowManager();
+
+  TXSessionOptions FOptions;
+  QTemporaryDir FFolder;
+  QString FDisplay;
+  QProcess FServer;
+  QProcess FWindowManager;
+  QProcess FFocusHolder;
+};
+
+// Ends a child process: asks it to terminate, then kills it.
+void EndProcess(QProcess& process);
+
+}  // namespace window_testing

@@ -1,0 +1,369 @@
+// Start-up on every kind of desktop: each row launches the program afresh on
+// its own display server under one condition (a quick or a slow window
+// manager, focus kept elsewhere, no window manager, a Wayland compositor with
+// or without an input seat) and judges the screen 3 s after launch: the
+// panels in the start-up colour, the border round the drawing area, the
+// demonstration figure moving, and the X caption showing the launch's count 1.
+// The time from launch to the figure's first pixel on the screen is printed.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "ProgramWindow.h"
+#include "WestonSession.h"
+#include "XSession.h"
+
+namespace window_testing {
+namespace {
+
+constexpr QSize kScreen{1600, 1000};
+constexpr int kJudgedAt = 3000;  // ms after launch
+
+// The drawing area: the outermost outline's red 80 runs along its top row
+// and its left column for the whole width and height. (A running figure's
+// frame refreshes cover the right and bottom outlines with the picture,
+// which stands 17 pixels in from the top-left corner.)
+std::optional<QRect> FindDrawingArea(const QImage& shot) {
+  const QRgb outline = qRgb(80, 0, 0);
+  int left = shot.width(), top = shot.height(), right = -1, bottom = -1;
+  for (int y = 0; y < shot.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+    for (int x = 0; x < shot.width(); ++x) {
+      if ((row[x] | 0xFF000000u) != outline) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right - left < 100 || bottom - top < 100) return std::nullopt;
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Where the window's client area starts on the screen: pb stands at (242, 33) in it.
+QPoint ClientOrigin(const QRect& drawingArea) { return drawingArea.topLeft() - QPoint(242, 33); }
+
+// The eight outlines along the top and the left edge, whole, with black
+// between them.
+void ExpectBorderAlongTopAndLeft(const QImage& shot, const QRect& pb) {
+  for (int i = 0; i <= 7; ++i) {
+    SCOPED_TRACE("outline " + std::to_string(i));
+    const int inset = 2 * i;
+    const int along = 2 * i;
+    EXPECT_EQ(CountColour(shot, QRect(pb.left() + inset, pb.top() + along, pb.width() - 2 * inset, 1), Red(80 + 16 * i)),
+              pb.width() - 2 * inset)
+        << "top row";
+    EXPECT_EQ(CountColour(shot, QRect(pb.left() + along, pb.top() + inset, 1, pb.height() - 2 * inset), Red(80 + 16 * i)),
+              pb.height() - 2 * inset)
+        << "left column";
+    if (i < 7) {
+      EXPECT_EQ(ColourAt(shot, pb.topLeft() + QPoint(inset + 1, pb.height() / 2)), kBlack) << "between outlines";
+    }
+  }
+}
+
+// Spots of the four coloured panels next to the drawing area and away from
+// any control.
+void ExpectPanelColour(const QImage& shot, const QRect& pb, const TRgb& colour) {
+  const struct {
+    const char* name;
+    QPoint spot;
+  } spots[] = {
+      {"PnTop", QPoint(pb.left() + 20, pb.top() - 2)},
+      {"pnLeft", QPoint(pb.left() - 5, pb.bottom() - 5)},
+      {"pnRight", QPoint(pb.right() + 36, pb.center().y())},
+      {"pnBottom", QPoint(pb.center().x(), pb.bottom() + 21)},
+  };
+  for (const auto& [name, spot] : spots)
+    EXPECT_EQ(ColourAt(shot, spot), colour) << name << " at screen (" << spot.x() << ", " << spot.y() << ")";
+}
+
+// The width of the text in the X caption Xl (185 x 14 at PnTop's top 2,
+// centred over the drawing area): the columns that hold dark pixels. The
+// count "1" is a few pixels wide, "11" twice that, a formula far wider.
+int XCaptionInkWidth(const QImage& shot, const QRect& pb) {
+  const QRect caption(pb.left() + pb.width() / 2 - 93, pb.top() - 30, 185, 14);
+  int first = -1, last = -1;
+  for (int x = caption.left(); x <= caption.right(); ++x)
+    for (int y = caption.top(); y <= caption.bottom(); ++y) {
+      const QRgb pixel = shot.pixel(x, y);
+      if (qRed(pixel) + qGreen(pixel) + qBlue(pixel) >= 300) continue;
+      if (first < 0) first = x;
+      last = x;
+      break;
+    }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// A desktop the program is launched on: how to reach it and how to see it.
+struct TDesktop {
+  QProcessEnvironment Environment;
+  TScreenshots::TShooter Shoot;
+};
+
+// One launch of the program, timed from its start.
+class TLaunch {
+ public:
+  TLaunch(const TDesktop& desktop, TScreenshots& screenshots) : FDesktop(desktop), FScreenshots(screenshots) {
+    FProgram.setProcessEnvironment(desktop.Environment);
+    FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
+  }
+  ~TLaunch() { EndProcess(FProgram); }
+
+  ::testing::AssertionResult Start() {
+    FClock.start();
+    FProgram.start(QStringLiteral(AG_PROGRAM), {});
+    if (!FProgram.waitForStarted(5000)) return ::testing::AssertionFailure() << "could not start " << AG_PROGRAM;
+    return ::testing::AssertionSuccess();
+  }
+  qint64 Elapsed() const { return FClock.elapsed(); }
+  std::function<qint64()> Clock() const {
+    return [this] { return Elapsed(); };
+  }
+
+  // Polls the screen until the figure's first pixel shows inside the
+  // drawing area, up to `until` ms after launch; the time it showed, or -1.
+  qint64 WaitForFirstFigurePixel(qint64 until) {
+    while (Elapsed() < until) {
+      const qint64 takenAt = Elapsed();
+      const QImage shot = FScreenshots.Peek();
+      if (const auto pb = FindDrawingArea(shot)) {
+        const int lit = CountColour(shot, Interior(*pb), kLime) + CountColour(shot, Interior(*pb), kBlue);
+        if (lit > 0) return takenAt;
+      }
+      Sleep(30);
+    }
+    return -1;
+  }
+
+  int WaitForExit(int timeoutMilliseconds) {
+    if (!FProgram.waitForFinished(timeoutMilliseconds)) return -1;
+    return FProgram.exitStatus() == QProcess::NormalExit ? FProgram.exitCode() : -1;
+  }
+
+ private:
+  const TDesktop& FDesktop;
+  TScreenshots& FScreenshots;
+  QProcess FProgram;
+  QElapsedTimer FClock;
+};
+
+void SleepUntil(const std::function<qint64()>& elapsed, qint64 milliseconds) {
+  if (elapsed() < milliseconds) Sleep(int(milliseconds - elapsed()));
+}
+
+// What 3 s after launch shows, judged from two screenshots 300 ms apart.
+// Returns the drawing area for further steps.
+std::optional<QRect> JudgeStartedScreen(const std::function<qint64()>& elapsed, TScreenshots& screenshots) {
+  SleepUntil(elapsed, kJudgedAt);
+  const QImage shot = screenshots.Take("at-3s");
+  SleepUntil(elapsed, kJudgedAt + 300);
+  const QImage later = screenshots.Take("at-3.3s");
+  const auto pb = FindDrawingArea(shot);
+  EXPECT_TRUE(pb.has_value()) << "no drawing area with its outermost red outline on the screen";
+  if (!pb) return std::nullopt;
+  // Laid out at the maximised size: the design size would give 414 x 536.
+  EXPECT_GT(pb->width(), kScreen.width() - 316 - 100) << "drawing area " << pb->width() << " x " << pb->height();
+  EXPECT_GT(pb->height(), kScreen.height() - 76 - 150) << "drawing area " << pb->width() << " x " << pb->height();
+  ExpectPanelColour(shot, *pb, kStartPanelColour);
+  ExpectBorderAlongTopAndLeft(shot, *pb);
+  EXPECT_FALSE(SameInside(shot, later, Interior(*pb))) << "the demonstration figure is moving";
+  const int ink = XCaptionInkWidth(shot, *pb);
+  EXPECT_TRUE(ink >= 2 && ink <= 9) << "Xl shows the count 1: its text is " << ink << " pixels wide";
+  return pb;
+}
+
+void PrintFirstPixel(const char* condition, qint64 milliseconds) {
+  std::cout << condition << ": launch to the figure's first pixel on the screen: "
+            << (milliseconds < 0 ? std::string("not seen") : std::to_string(milliseconds) + " ms") << std::endl;
+}
+
+// Whether the drawing area changes between two screenshots 300 ms apart, the
+// first a moment after the action before it.
+bool DrawingAreaChanges(TScreenshots& screenshots, const QRect& pb, const QString& label) {
+  Sleep(250);
+  const QImage before = screenshots.Take(label + "-a");
+  Sleep(300);
+  const QImage after = screenshots.Take(label + "-b");
+  return !SameInside(before, after, pb);
+}
+
+// ---------------------------------------------------------------------------
+
+enum class TServer { Openbox, OpenboxWithoutFocusNew, BareX, WestonHeadless };
+
+struct TLaunchCondition {
+  const char* Name;
+  TServer Server;
+  int PausedFor = 0;  // ms the window manager stands still from launch
+};
+void PrintTo(const TLaunchCondition& row, std::ostream* out) { *out << row.Name; }
+
+class StartUpCondition : public ::testing::TestWithParam<TLaunchCondition> {
+ protected:
+  // Brings up the row's display server and returns how to reach it.
+  ::testing::AssertionResult BringUp(const TLaunchCondition& row, TDesktop& desktop) {
+    if (row.Server == TServer::WestonHeadless) {
+      weston = std::make_unique<TWestonSession>();
+      if (auto up = weston->StartHeadless(kScreen); !up) return up;
+      desktop = {weston->Environment(), [this](const QString& path) { return weston->Screenshot(path); }};
+      return ::testing::AssertionSuccess();
+    }
+    TXSessionOptions options;
+    options.WindowManager = row.Server != TServer::BareX;
+    options.FocusNewWindows = row.Server != TServer::OpenboxWithoutFocusNew;
+    options.Screen = kScreen;
+    x = std::make_unique<TXSession>(options);
+    if (auto up = x->Start(); !up) return up;
+    if (row.Server == TServer::OpenboxWithoutFocusNew)
+      if (auto focused = x->GiveFocusToAnotherWindow(); !focused) return focused;
+    desktop = {x->Environment(), [this](const QString& path) { return x->Screenshot(path); }};
+    return ::testing::AssertionSuccess();
+  }
+
+  std::unique_ptr<TXSession> x;
+  std::unique_ptr<TWestonSession> weston;
+};
+
+TEST_P(StartUpCondition, ShowsTheMovingDemonstrationThreeSecondsAfterLaunch) {
+  const TLaunchCondition& row = GetParam();
+  TDesktop desktop;
+  ASSERT_TRUE(BringUp(row, desktop));
+  TScreenshots screenshots(desktop.Shoot);
+  TLaunch launch(desktop, screenshots);
+  if (row.PausedFor > 0) x->PauseWindowManager();
+  ASSERT_TRUE(launch.Start());
+  if (row.PausedFor > 0) {
+    SleepUntil(launch.Clock(), row.PausedFor);
+    x->ResumeWindowManager();
+    Sleep(50);
+    ASSERT_TRUE(x->WindowManagerRunning()) << "openbox did not survive its pause";
+  }
+  const qint64 firstPixel = launch.WaitForFirstFigurePixel(kJudgedAt - 200);
+  PrintFirstPixel(row.Name, firstPixel);
+  JudgeStartedScreen(launch.Clock(), screenshots);
+  if (row.Server == TServer::OpenboxWithoutFocusNew)
+    std::cout << "window with the focus at 3 s: " << x->FocusedWindow().toStdString() << std::endl;
+}
+
+const TLaunchCondition kConditions[] = {
+    {"Openbox", TServer::Openbox},
+    {"OpenboxPaused200ms", TServer::Openbox, 200},
+    {"OpenboxPaused500ms", TServer::Openbox, 500},
+    {"OpenboxPaused1500ms", TServer::Openbox, 1500},
+    {"OpenboxNotFocusingNewWindows", TServer::OpenboxWithoutFocusNew},
+    {"NoWindowManager", TServer::BareX},
+    {"WestonHeadlessWithoutSeat", TServer::WestonHeadless},
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, StartUpCondition, ::testing::ValuesIn(kConditions),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// Wayland with an input seat: weston's X11 backend on a private X server,
+// whose pointer and keyboard xdotool drives. Its output fills the X screen
+// from the top-left corner, so screen and output coordinates agree.
+
+TEST(WestonWithSeat, StartsThenAPresetDrawsEscStopsAndCloseEndsTheProgram) {
+  TXSessionOptions options;
+  options.WindowManager = false;
+  options.Screen = kScreen;
+  TXSession x(options);
+  ASSERT_TRUE(x.Start());
+  TWestonSession weston;
+  ASSERT_TRUE(weston.StartInside(x, kScreen));
+  TDesktop desktop{weston.Environment(), [&](const QString& path) { return x.Screenshot(path); }};
+  TScreenshots screenshots(desktop.Shoot);
+  TLaunch launch(desktop, screenshots);
+  ASSERT_TRUE(launch.Start());
+  PrintFirstPixel("WestonWithSeat", launch.WaitForFirstFigurePixel(kJudgedAt - 200));
+  const std::optional<QRect> pb = JudgeStartedScreen(launch.Clock(), screenshots);
+  ASSERT_TRUE(pb.has_value());
+
+  const QPoint client = ClientOrigin(*pb);
+  const auto click = [&](QPoint at) {
+    const QPoint spot = client + at;
+    const QPoint rest = client + places::kRestingSpot;
+    EXPECT_EQ(x.Run("xdotool", {"mousemove", QString::number(spot.x()), QString::number(spot.y()), "click", "1",
+                                "mousemove", QString::number(rest.x()), QString::number(rest.y())})
+                  .ExitCode,
+              0);
+  };
+  // Keys go to the X window under the pointer, weston's, and from there to
+  // the surface that has the seat's keyboard.
+  const auto escape = [&] {
+    const QPoint rest = client + places::kRestingSpot;
+    EXPECT_EQ(x.Run("xdotool", {"mousemove", QString::number(rest.x()), QString::number(rest.y()), "key", "Escape"})
+                  .ExitCode,
+              0);
+  };
+  escape();
+  ASSERT_FALSE(DrawingAreaChanges(screenshots, *pb, "esc-stops-the-demonstration"));
+  click(places::PresetButton(7));
+  EXPECT_TRUE(DrawingAreaChanges(screenshots, *pb, "preset-7-draws"));
+  escape();
+  EXPECT_FALSE(DrawingAreaChanges(screenshots, *pb, "esc-stops-preset-7"));
+  click(places::kClose);
+  EXPECT_EQ(launch.WaitForExit(5000), 0) << "\"Close\" ends the program with exit code 0 within 5 s";
+}
+
+// ---------------------------------------------------------------------------
+// Restoring from maximised under openbox gives the window its own size, whole
+// on the screen with its title bar; maximising again lays it out as at start.
+
+TEST(RestoreFromMaximised, GivesTheFormsOwnSizeOnScreenAndMaximisingLaysOutAsAtStart) {
+  TXSession x({true, true, kScreen});
+  ASSERT_TRUE(x.Start());
+  TProgramWindow program(x.Environment());
+  TScreenshots screenshots([&](const QString& path) { return x.Screenshot(path); });
+  ASSERT_TRUE(program.Start());
+  const std::optional<QRect> atStart = JudgeStartedScreen([&] { return program.MillisecondsSinceStart(); }, screenshots);
+  ASSERT_TRUE(atStart.has_value());
+  const QRect clientAtStart = program.ClientArea();
+
+  // A double click on the title bar toggles openbox's maximised state.
+  const auto toggleMaximised = [&](bool maximised) {
+    const QRect frame = program.FrameArea();
+    const QRect client = program.ClientArea();
+    program.Xdotool({"mousemove", QString::number(client.center().x()),
+                     QString::number((frame.top() + client.top()) / 2), "click", "--repeat", "2", "--delay", "80",
+                     "1"});
+    for (int attempt = 0; attempt < 40; ++attempt, Sleep(50))
+      if (program.Property("_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_HORZ") == maximised) return true;
+    return false;
+  };
+
+  ASSERT_TRUE(toggleMaximised(false)) << program.Property("_NET_WM_STATE").toStdString();
+  Sleep(1500);  // the layout, the settle period and the rebuild
+  const QRect frame = program.FrameArea();
+  const QRect client = program.ClientArea();
+  screenshots.Take("restored");
+  EXPECT_EQ(client.size(), QSize(730, 612)) << "the form's own size";
+  EXPECT_TRUE(QRect(QPoint(0, 0), kScreen).contains(frame)) << "frame " << frame.x() << ", " << frame.y() << ", "
+                                                           << frame.width() << " x " << frame.height();
+  EXPECT_GT(client.top(), frame.top()) << "the title bar stands above the client area, on the screen";
+
+  ASSERT_TRUE(toggleMaximised(true)) << program.Property("_NET_WM_STATE").toStdString();
+  Sleep(1500);
+  const QImage shot = screenshots.Take("maximised-again");
+  EXPECT_EQ(program.ClientArea(), clientAtStart);
+  const std::optional<QRect> pb = FindDrawingArea(shot);
+  ASSERT_TRUE(pb.has_value());
+  EXPECT_EQ(*pb, *atStart);
+  ExpectPanelColour(shot, *pb, kStartPanelColour);
+  ExpectBorderAlongTopAndLeft(shot, *pb);
+  // The settle period's rebuild drew the whole border, right and bottom too.
+  for (int i = 0; i <= 7; ++i) {
+    EXPECT_EQ(ColourAt(shot, pb->bottomRight() - QPoint(2 * i, 2 * i)), Red(80 + 16 * i)) << "outline " << i;
+  }
+  EXPECT_EQ(CountColour(shot, Interior(*pb), kLime), 0) << "the layout stopped the figure and wiped the area";
+}
+
+}  // namespace
+}  // namespace window_testing
