@@ -1,7 +1,7 @@
 // What a run of the drawing loop draws, on the smallest drawing area.
 //
 // Each test plays a figure with the play button and follows the run from a
-// 0 ms timer, which fires in the run's pumps: it counts the passes, performs
+// watch in every one of the run's pumps (TPumpWatch): it counts the passes, performs
 // the test's input when its pass has come, and stops the run. Hooks on the
 // controls note at which pass every setting changed. The run's two targets,
 // the drawing area and the buffer, are then compared pixel for pixel with the
@@ -195,15 +195,13 @@ class TReferenceLoop {
 // Plays a figure and follows the run, as described at the top of the file.
 class TScriptedRun {
  public:
-  explicit TScriptedRun(TMainForm& form) : FForm(form) {
+  explicit TScriptedRun(TMainForm& form) : FForm(form), FPump([this] { OnPump(); }) {
     auto note = [this] { NoteSettings(); };
     for (TSpeedButton* button : {form.ff, form.bnk, form.sbPts}) FHooks.emplace_back(button->OnClick, nullptr, note);
     for (TRadioButton* radio : {form.r1, form.r2, form.r3, form.r4, form.r5})
       FHooks.emplace_back(radio->OnClick, nullptr, note);
     for (TRxSlider* slider : {form.S1, form.S2, form.s3, form.S4, form.sG1, form.sG2, form.sG3, form.sG4, form.sFP})
       FHooks.emplace_back(slider->OnChange, nullptr, note);
-    FPump.setInterval(0);
-    QObject::connect(&FPump, &QTimer::timeout, [this] { OnPump(); });
   }
 
   // `action` runs in the first pump that finds `passes` points drawn.
@@ -216,10 +214,10 @@ class TScriptedRun {
     FCounterStart = FForm.Phase()[3];
     FInitial = ReadSettings(FForm);
     FClock.start();
-    FPump.start();
+    FPump.Start();
     PostClick(FForm.play);
     const bool ended = PumpUntil([this] { return FStarted && FForm.RunDepth() == 0; }, 120000);
-    FPump.stop();
+    FPump.Stop();
     ASSERT_TRUE(ended) << "the run did not end";
     ASSERT_FALSE(FTimedOut) << "the run was stopped by the test's time limit";
     for (const auto& action : FActions) ASSERT_TRUE(action.Done) << "the action at pass " << action.Passes;
@@ -276,7 +274,7 @@ class TScriptedRun {
   TMainForm& FForm;
   std::deque<THook<TNotifyEvent>> FHooks;
   std::vector<TAction> FActions;
-  QTimer FPump;
+  TPumpWatch FPump;
   QElapsedTimer FClock;
   TLoopSettings FInitial;
   double FCounterStart = 0.0;
