@@ -1,7 +1,8 @@
 #pragma once
 // What the window benchmarks share: the clocks they read (wall, process CPU,
-// resident memory), waiting on the real pumps, and a main window brought to a
-// settled state at a chosen client size.
+// resident memory) and a main window brought to a settled state at a chosen
+// client size. Pumping and the window's states come from the tests' driver
+// (tests/support/driver).
 
 #include <sys/resource.h>
 
@@ -18,6 +19,8 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "driver/Events.h"
+#include "driver/MainWindow.h"
 
 namespace bench {
 
@@ -55,59 +58,23 @@ inline void ChooseOffscreenWithoutDisplay() {
 
 inline std::string PlatformName() { return QGuiApplication::platformName().toStdString(); }
 
-// Pumps until `done` holds; false when `timeoutSeconds` ran out first.
-inline bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (SecondsSince(start) > timeoutSeconds) return false;
-    platform::Application->ProcessMessages();
-  }
-  return true;
-}
-
 inline void Require(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
   std::exit(2);
 }
 
-// While alive, stops any run it finds active, checking every few milliseconds
-// from the event queue (so from inside the run's own pumps).
-class RunStopper {
- public:
-  explicit RunStopper(TMainForm* form) {
-    FTimer.setInterval(2);
-    QObject::connect(&FTimer, &QTimer::timeout, [form] {
-      if (form->RunDepth() > 0) form->SpeedButton50Click(nullptr);
-    });
-    FTimer.start();
-  }
-
- private:
-  QTimer FTimer;
-};
-
-// The settle period that follows a layout is over: the timer has rebuilt the
-// drawing area and stopped.
-inline bool Settled(const TMainForm* form) { return form->TickCount() == 0 && !form->tmr->Enabled(); }
-
 // The main window as the program creates it, with its demonstration launched
 // and stopped again, then resized to a client of width x height and left until
 // the settle period is over.
 inline TMainForm* CreateSettledMainForm(int width, int height) {
   auto* form = new TMainForm(platform::Application);
-  {
-    RunStopper stopper(form);
-    Require(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 20), "demonstration launched");
-  }
-  // A maximised window keeps the size the window system gives it.
-  form->Widget()->showNormal();
-  form->SetClientSize(width, height);
-  Require(PumpUntil([&] { return Settled(form); }, 20), "settle period over");
+  Require(driver::SettleAfterStartUp(form, 20000), "demonstration launched");
+  Require(driver::SettleAtClientSize(form, width, height, 20000), "settle period over");
   // The window system may still answer the new size; let it, then settle again.
-  const auto start = Clock::now();
-  while (SecondsSince(start) < 0.5) platform::Application->ProcessMessages();
-  Require(PumpUntil([&] { return Settled(form); }, 20), "settle period over after the window system answered");
+  driver::PumpFor(500);
+  Require(driver::PumpUntil([&] { return driver::Settled(form); }, 20000),
+          "settle period over after the window system answered");
   return form;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
+#include "driver/Events.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/PaintBox.h"
@@ -38,10 +39,9 @@ TShownPaintBox& ShownPaintBox() {
     paintBox->SetAlign(TAlign::alClient);
     form->SetClientSize(kWidth, kHeight);
     form->Show();
-    bench::PumpUntil([&] { return form->Active(); }, 2);
+    driver::PumpUntil([&] { return form->Active(); }, 2000);
     // Whatever the window system answers to the new window arrives now.
-    const auto start = bench::Clock::now();
-    while (bench::SecondsSince(start) < 0.5) Application->ProcessMessages();
+    driver::PumpFor(500);
     std::printf("paint box %d x %d in a client of %d x %d (%s)\n", paintBox->Width(), paintBox->Height(),
                 form->ClientWidth(), form->ClientHeight(), form->Active() ? "active" : "not active");
     return TShownPaintBox{form, paintBox};
@@ -89,7 +89,7 @@ void BM_LineToShortOnPaintBox(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   // Leave nothing due for the benchmarks after this one.
   paintBox->PresentNow();
-  bench::PumpUntil([] { return false; }, 0.05);
+  driver::PumpFor(50);
 }
 BENCHMARK(BM_LineToShortOnPaintBox);
 

@@ -186,7 +186,7 @@ double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, long points
   }
   const double nanoseconds = SecondsSince(start) * 1e9 / double(points);
   // Let the marked changes reach the screen before anything else is measured.
-  bench::PumpUntil([] { return false; }, 0.1);
+  driver::PumpFor(100);
   return nanoseconds;
 }
 
@@ -249,7 +249,7 @@ void MeasureRebuilds(TMainForm* form, int count, bool resize) {
   }
   const double seconds = SecondsSince(start);
   const double afterLast = bench::ResidentMiB();
-  bench::Require(bench::PumpUntil([&] { return bench::Settled(form); }, 20), "settled after the rebuilds");
+  bench::Require(driver::PumpUntil([&] { return driver::Settled(form); }, 20000), "settled after the rebuilds");
   std::printf("rebuilds by %s: %d in %.1f s (%.1f ms each); resident after the first %.1f MiB, after the last "
               "%.1f MiB (%+.1f MiB), highest %.1f MiB, once settled %.1f MiB; peak resident %.1f MiB\n"
               "  resident MiB after rebuild n:%s\n",

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "presets/PresetBanks.h"
 #include "app/ProgramStartup.h"
 
 using namespace platform;
@@ -97,11 +98,7 @@ class TSoak {
   }
 
   void PressPreset(TMainForm* f) {
-    const int number = Between(1, 21);
-    if (number == 21)
-      f->SpeedButton24->Click();
-    else
-      f->PresetButtons[std::size_t(number - 1)]->Click();
+    driver::PresetButton(f, Between(1, presets::kPresetCount))->Click();
   }
 
   void ChooseFormula(TMainForm* f) {

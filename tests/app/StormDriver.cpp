@@ -2,10 +2,7 @@
 
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QSlider>
 #include <QWidget>
 #include <algorithm>
@@ -16,10 +13,17 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "driver/Events.h"
+#include "driver/MainWindow.h"
+#include "presets/PresetBanks.h"
 
 using namespace platform;
 
 namespace storm {
+
+using driver::PostClickAt;
+using driver::PostKey;
+using driver::PostMouse;
 
 std::uint32_t SeedFromEnvironment(std::uint32_t fallback) {
   const char* text = std::getenv("AG_STORM_SEED");
@@ -43,63 +47,6 @@ std::ptrdiff_t StackBudget() {
   rlimit limit{};
   if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::ptrdiff_t(4) << 20;
   return std::ptrdiff_t(limit.rlim_cur / 2);
-}
-
-namespace {
-
-const QEvent::Type kCallEvent = QEvent::Type(QEvent::registerEventType());
-
-class CallEvent : public QEvent {
- public:
-  explicit CallEvent(std::function<void()> action) : QEvent(kCallEvent), Action(std::move(action)) {}
-  std::function<void()> Action;
-};
-
-// Receives one posted call; a child of the call's context, so that the call
-// goes with the context when that is destroyed first.
-class CallReceiver : public QObject {
- public:
-  explicit CallReceiver(QObject* context) : QObject(context) {}
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() != kCallEvent) return QObject::event(event);
-    const std::function<void()> action = std::move(static_cast<CallEvent*>(event)->Action);
-    action();
-    deleteLater();
-    return true;
-  }
-};
-
-}  // namespace
-
-void PostCall(QObject* context, std::function<void()> action) {
-  QCoreApplication::postEvent(new CallReceiver(context), new CallEvent(std::move(action)));
-}
-
-void PostMouse(QWidget* widget, int type, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers, int x, int y) {
-  const QPointF local(x, y);
-  const QPointF global = widget->mapToGlobal(local);
-  QCoreApplication::postEvent(widget,
-                              new QMouseEvent(QEvent::Type(type), local, global, button, buttons, modifiers));
-}
-
-void PostClickAt(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
-  PostMouse(widget, QEvent::MouseButtonPress, button, button, modifiers, x, y);
-  PostMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, modifiers, x, y);
-}
-
-void PostKeyTo(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
-  QWidget* focus = QApplication::focusWidget();
-  QWidget* target = focus && focus->window() == window ? focus : window;
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
-}
-
-void ResizeWindow(TMainForm* form, int width, int height) {
-  form->Widget()->showNormal();
-  form->Widget()->resize(width, height);
 }
 
 TStorm::TStorm(TMainForm* form, std::uint32_t seed, int periodMilliseconds, int eventsPerSecond, int maxBurst)
@@ -181,8 +128,7 @@ void TStorm::Fire() {
       break;
     case kPreset: {
       Count("preset click");
-      const int number = Uniform(1, 21);
-      TSpeedButton* button = number == 21 ? form->SpeedButton24 : form->PresetButtons[std::size_t(number - 1)];
+      TSpeedButton* button = driver::PresetButton(form, Uniform(1, presets::kPresetCount));
       PostClickAt(button->Widget(), Qt::LeftButton, Qt::NoModifier, 3, 3);
       break;
     }
@@ -237,7 +183,7 @@ void TStorm::Fire() {
     case kArrowKey: {
       Count("arrow key");
       const int keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
-      PostKeyTo(window, keys[Uniform(0, 3)]);
+      PostKey(window, keys[Uniform(0, 3)]);
       break;
     }
     case kOtherKey: {
@@ -245,13 +191,13 @@ void TStorm::Fire() {
       const int keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_PageUp, Qt::Key_PageDown,
                           Qt::Key_Home, Qt::Key_End,    Qt::Key_Space,  Qt::Key_Return};
       const int key = keys[Uniform(0, 7)];
-      PostKeyTo(window, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      PostKey(window, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
       break;
     }
     case kEscape: {
       Count("Esc key");
       const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
-      PostKeyTo(window, Qt::Key_Escape, modifiers[Uniform(0, 2)]);
+      PostKey(window, Qt::Key_Escape, modifiers[Uniform(0, 2)]);
       break;
     }
     case kPbLeft: {
@@ -306,7 +252,7 @@ void TStorm::Fire() {
         case 4: width = Uniform(2000, 4000); height = Uniform(1500, 3000); break;
         default: width = Uniform(500, 2000); height = Uniform(500, 1500); break;
       }
-      QTimer::singleShot(0, this, [form, width, height] { ResizeWindow(form, width, height); });
+      QTimer::singleShot(0, this, [form, width, height] { driver::ResizeClient(form, width, height); });
       break;
     }
     case kMinimise:

@@ -7,7 +7,7 @@
 // how deeply runs and layouts nest and how much stack the nesting takes.
 //
 // Used by the in-process storm tests and by the storm-and-close program, so
-// it needs nothing but Qt and the window class.
+// it needs nothing but Qt, the window class and the driver (no GoogleTest).
 
 #include <QObject>
 #include <QTimer>
@@ -38,22 +38,6 @@ std::ptrdiff_t StackBytesBelow(const void* base);
 // Half the thread's stack limit, or 4 MiB where the limit is unbounded: the
 // most that nesting may take and still be far from the end of the stack.
 std::ptrdiff_t StackBudget();
-
-// Runs `action` when the event queue reaches it: in order with posted input
-// events, unlike a zero-time timer. The action may not outlive `context`.
-void PostCall(QObject* context, std::function<void()> action);
-
-// Posts a mouse event to `widget` at (x, y).
-void PostMouse(QWidget* widget, int type, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers, int x, int y);
-// Posts a press and a release of `button`.
-void PostClickAt(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
-// Posts a press and release of `key` to the window's focused widget (or the window).
-void PostKeyTo(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-
-// Sets the window's client size as the window system would, leaving the
-// minimised or maximised state first.
-void ResizeWindow(TMainForm* form, int width, int height);
 
 struct TStats {
   long Ticks = 0;

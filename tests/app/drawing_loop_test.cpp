@@ -1,13 +1,18 @@
 // What a run of the drawing loop draws, on the smallest drawing area.
 //
 // Each test plays a figure with the play button and follows the run from a
-// 0 ms timer, which fires in the run's pumps: it counts the passes, performs
-// the test's input when its pass has come, and stops the run. Hooks on the
-// controls note at which pass every setting changed. The run's two targets,
-// the drawing area and the buffer, are then compared pixel for pixel with the
-// loop worked out here from the engine's arithmetic and the canvas: the pass,
-// the frame refresh every 20,000 points, the two modes and the markers. Each
-// test also checks the marks a person would look for on its own.
+// watch in every one of the run's pumps (TPumpWatch): it counts the passes,
+// performs the test's input when its pass has come, and stops the run. Hooks
+// on the controls note at which pass every setting changed.
+//
+// Each test first checks the marks a person would look for, worked out by
+// hand from the figure: the lime stroke, the black stretch of points 101 to
+// 299, the yellow markers, the new buffer shown 17 pixels in, the blue of
+// direct mode. These share nothing with the loop's own reading but the
+// engine's arithmetic for where a point lies. Then the run's two targets, the
+// drawing area and the buffer, are compared pixel for pixel with a replay of
+// the loop on copies of them: the pass, the frame refresh every 20,000
+// points, the two modes and the markers.
 
 #include <gtest/gtest.h>
 
@@ -112,98 +117,16 @@ std::unique_ptr<TMainForm> SettledSmallForm() {
   return form;
 }
 
-void CopyTarget(const TCanvas& source, TBitmap& copy) {
-  const TSurface& from = source.Surface();
-  copy.SetWidth(from.Width());
-  copy.SetHeight(from.Height());
-  std::copy(from.Pixels(), from.Pixels() + std::size_t(from.Width()) * std::size_t(from.Height()),
-            copy.Surface().Pixels());
-  TCanvas* canvas = copy.Canvas();
-  canvas->Pen = source.Pen;
-  canvas->Brush = source.Brush;
-  canvas->MoveTo(source.PenPos().X, source.PenPos().Y);
-}
-
-// The loop as the program describes it, on copies of the two targets taken
-// before the run: a run counts from 19,999, so its first pass refreshes.
-class TReferenceLoop {
- public:
-  explicit TReferenceLoop(TMainForm& form)
-      : Phases(form.Phase()), FWidth(form.pb->Width()), FHeight(form.pb->Height()),
-        FCentre{FWidth / 2, FHeight / 2} {
-    CopyTarget(*form.pb->Canvas(), Area);
-    CopyTarget(*form.Buffer()->Canvas(), Buffer);
-  }
-
-  TBitmap Area;
-  TBitmap Buffer;
-  engine::TPhases Phases;
-  std::vector<TPoint> Points;  // the point of each pass, the first pass at [0]
-
-  TPoint Centre() const { return FCentre; }
-  TPoint PointOfPass(int pass) const { return Points[std::size_t(pass - 1)]; }
-
-  TPoint PointAt(const engine::TPhases& phases, const TLoopSettings& settings) const {
-    const engine::TGains gains =
-        engine::GainsOf(settings.Gains[0], settings.Gains[1], settings.Gains[2], settings.Gains[3]);
-    const engine::TMixedPoint mixed = engine::Mix(settings.Formula, engine::OutputsOf(phases), gains);
-    const engine::TPixelOffset offset = engine::PixelOffsetOf(mixed, engine::ScaleOf(settings.Formula), FWidth);
-    return TPoint{FCentre.X + offset.dx, FCentre.Y + offset.dy};
-  }
-
-  void Pass(const TLoopSettings& settings) {
-    Buffer.Canvas()->Pen.Color = clLime;
-    const TPoint point = PointAt(Phases, settings);
-    if (++FCounter >= kFramePoints) {
-      Refresh(settings.Direct);
-      FCounter = 0;
-    }
-    TCanvas* target = settings.Direct ? Area.Canvas() : Buffer.Canvas();
-    if (FCounter == 0) target->MoveTo(point.X, point.Y);
-    if (settings.Direct)
-      target->Pen.Color = clBlue;
-    else if (FCounter > 100 && FCounter < 300)
-      target->Pen.Color = clBlack;
-    target->LineTo(point.X, point.Y);
-    if (settings.Points) {
-      target->Pen.Color = clYellow;
-      if (FCounter % (101 - settings.MarkerSlider) == 0)
-        target->Ellipse(point.X - 1, point.Y - 1, point.X + 1, point.Y + 1);
-    }
-    const auto& steps = settings.Steps;
-    engine::AdvancePhases(Phases, engine::TOscillatorSteps{steps[0], steps[1], steps[2], steps[3]});
-    Points.push_back(point);
-  }
-
- private:
-  void Refresh(bool direct) {
-    if (direct) {
-      Area.Surface().Fill(clBlack);  // the colour of pnMain beneath the drawing area
-      return;
-    }
-    Area.Canvas()->CopyRect(Rect(17, 17, FWidth, FHeight), *Buffer.Canvas(), Rect(0, 0, FWidth, FHeight));
-    Buffer.Canvas()->Brush.Color = clBlack;
-    Buffer.Canvas()->FillRect(Rect(0, 0, FWidth, FHeight));
-  }
-
-  int FWidth;
-  int FHeight;
-  TPoint FCentre;
-  int FCounter = kFramePoints - 1;
-};
-
 // Plays a figure and follows the run, as described at the top of the file.
 class TScriptedRun {
  public:
-  explicit TScriptedRun(TMainForm& form) : FForm(form) {
+  explicit TScriptedRun(TMainForm& form) : FForm(form), FPump([this] { OnPump(); }) {
     auto note = [this] { NoteSettings(); };
     for (TSpeedButton* button : {form.ff, form.bnk, form.sbPts}) FHooks.emplace_back(button->OnClick, nullptr, note);
     for (TRadioButton* radio : {form.r1, form.r2, form.r3, form.r4, form.r5})
       FHooks.emplace_back(radio->OnClick, nullptr, note);
     for (TRxSlider* slider : {form.S1, form.S2, form.s3, form.S4, form.sG1, form.sG2, form.sG3, form.sG4, form.sFP})
       FHooks.emplace_back(slider->OnChange, nullptr, note);
-    FPump.setInterval(0);
-    QObject::connect(&FPump, &QTimer::timeout, [this] { OnPump(); });
   }
 
   // `action` runs in the first pump that finds `passes` points drawn.
@@ -216,10 +139,10 @@ class TScriptedRun {
     FCounterStart = FForm.Phase()[3];
     FInitial = ReadSettings(FForm);
     FClock.start();
-    FPump.start();
+    FPump.Start();
     PostClick(FForm.play);
     const bool ended = PumpUntil([this] { return FStarted && FForm.RunDepth() == 0; }, 120000);
-    FPump.stop();
+    FPump.Stop();
     ASSERT_TRUE(ended) << "the run did not end";
     ASSERT_FALSE(FTimedOut) << "the run was stopped by the test's time limit";
     for (const auto& action : FActions) ASSERT_TRUE(action.Done) << "the action at pass " << action.Passes;
@@ -233,11 +156,6 @@ class TScriptedRun {
     for (const auto& [passesDone, changed] : Changes)
       if (passesDone < pass) settings = &changed;
     return *settings;
-  }
-
-  // Replays the run on `reference`, pass for pass with the settings of each.
-  void Replay(TReferenceLoop& reference) const {
-    for (int pass = 1; pass <= PassesDone(); ++pass) reference.Pass(SettingsOfPass(pass));
   }
 
   // Every change of a setting during the run, with the passes drawn before it.
@@ -276,7 +194,7 @@ class TScriptedRun {
   TMainForm& FForm;
   std::deque<THook<TNotifyEvent>> FHooks;
   std::vector<TAction> FActions;
-  QTimer FPump;
+  TPumpWatch FPump;
   QElapsedTimer FClock;
   TLoopSettings FInitial;
   double FCounterStart = 0.0;
@@ -285,35 +203,47 @@ class TScriptedRun {
   bool FTimedOut = false;
 };
 
+// Where the run's points lie, pass by pass: the engine's arithmetic with the
+// settings each pass had, from the phases and the drawing area before the run.
+class TTrace {
+ public:
+  explicit TTrace(const TMainForm& form)
+      : FPhases(form.Phase()), FWidth(form.pb->Width()), FCentre{FWidth / 2, form.pb->Height() / 2} {}
+
+  // Works out the points of every pass the run drew.
+  void Follow(const TScriptedRun& run) {
+    for (int pass = 1; pass <= run.PassesDone(); ++pass) {
+      const TLoopSettings& settings = run.SettingsOfPass(pass);
+      FPoints.push_back(PointAt(FPhases, settings));
+      const auto& steps = settings.Steps;
+      engine::AdvancePhases(FPhases, engine::TOscillatorSteps{steps[0], steps[1], steps[2], steps[3]});
+    }
+  }
+
+  TPoint Centre() const { return FCentre; }
+  TPoint PointOfPass(int pass) const { return FPoints[std::size_t(pass - 1)]; }
+  // The phases after the last pass followed.
+  const engine::TPhases& Phases() const { return FPhases; }
+
+  TPoint PointAt(const engine::TPhases& phases, const TLoopSettings& settings) const {
+    const engine::TGains gains =
+        engine::GainsOf(settings.Gains[0], settings.Gains[1], settings.Gains[2], settings.Gains[3]);
+    const engine::TMixedPoint mixed = engine::Mix(settings.Formula, engine::OutputsOf(phases), gains);
+    const engine::TPixelOffset offset = engine::PixelOffsetOf(mixed, engine::ScaleOf(settings.Formula), FWidth);
+    return TPoint{FCentre.X + offset.dx, FCentre.Y + offset.dy};
+  }
+
+ private:
+  engine::TPhases FPhases;
+  int FWidth;
+  TPoint FCentre;
+  std::vector<TPoint> FPoints;  // the point of each pass, the first pass at [0]
+};
+
 std::string Hex(TColor color) {
   char text[16];
   std::snprintf(text, sizeof text, "%06X", unsigned(color));
   return text;
-}
-
-void ExpectSameTarget(const TCanvas& actual, const TCanvas& expected, const char* what) {
-  const TSurface& a = actual.Surface();
-  const TSurface& e = expected.Surface();
-  ASSERT_EQ(a.Width(), e.Width()) << what;
-  ASSERT_EQ(a.Height(), e.Height()) << what;
-  int differing = 0;
-  std::string first;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.PixelColor(x, y) != e.PixelColor(x, y) && differing++ == 0)
-        first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + Hex(a.PixelColor(x, y)) +
-                " instead of " + Hex(e.PixelColor(x, y));
-  EXPECT_EQ(differing, 0) << what << ": " << first;
-  EXPECT_EQ(actual.PenPos(), expected.PenPos()) << what << ": pen position";
-  EXPECT_EQ(Hex(actual.Pen.Color), Hex(expected.Pen.Color)) << what << ": pen colour";
-}
-
-// Both targets of the run against the reference, replayed from the script.
-void ExpectDrawnAsDescribed(TMainForm& form, const TScriptedRun& run, TReferenceLoop& reference) {
-  run.Replay(reference);
-  EXPECT_EQ(reference.Phases, form.Phase()) << "the replay did not advance the phases as the run did";
-  ExpectSameTarget(*form.pb->Canvas(), *reference.Area.Canvas(), "drawing area");
-  ExpectSameTarget(*form.Buffer()->Canvas(), *reference.Buffer.Canvas(), "buffer");
 }
 
 bool ColorNear(const TCanvas& canvas, TPoint at, TColor color, int radius) {
@@ -343,77 +273,182 @@ bool AllColorNear(const TCanvas& canvas, TColor color, const std::vector<TPoint>
 }
 
 // The points numbered 0, n, 2n, ... of the first frame (pass = number + 1).
-std::vector<TPoint> MarkedPoints(const TReferenceLoop& reference, int spacing, int passes) {
+std::vector<TPoint> MarkedPoints(const TTrace& trace, int spacing, int passes) {
   std::vector<TPoint> points;
-  for (int number = 0; number < passes; number += spacing) points.push_back(reference.PointOfPass(number + 1));
+  for (int number = 0; number < passes; number += spacing) points.push_back(trace.PointOfPass(number + 1));
   return points;
 }
 
 TPoint Midpoint(TPoint a, TPoint b) { return TPoint{(a.X + b.X) / 2, (a.Y + b.Y) / 2}; }
 
 // ---------------------------------------------------------------------------
-// Buffered mode, first frame.
+// The marks of a first buffered frame, worked out by hand from the figure:
+// the lime stroke, the stretch of points 101..299 drawn in black, the markers.
 
 struct TFirstFrameCase {
   const char* Name;
   TLoopSettings Settings;
   engine::TPhases Phases;
   int Passes;
-  void (*Check)(const TMainForm& form, const TReferenceLoop& reference, int passes);
+  void (*Check)(const TMainForm& form, const TTrace& trace, int passes);
 };
 void PrintTo(const TFirstFrameCase& row, std::ostream* out) { *out << row.Name; }
 
-void StrokeRetracedInBlack(const TMainForm& form, const TReferenceLoop& reference, int passes) {
+void StrokeRetracedInBlack(const TMainForm& form, const TTrace& trace, int passes) {
   // Points 1..100 run out to x = sin(1.00) * 43 = 36 in lime; 101..249 go on
   // to 43 and back to sin(2.49) * 43 = 26, in black over the lime.
   ASSERT_GE(passes, 250);
   ASSERT_LT(passes, 300);
   const TCanvas& buffer = *form.Buffer()->Canvas();
-  const TPoint centre = reference.Centre();
+  const TPoint centre = trace.Centre();
   EXPECT_EQ(Hex(buffer.Pixel(centre.X + 10, centre.Y)), Hex(clLime));
   EXPECT_EQ(Hex(buffer.Pixel(centre.X + 33, centre.Y)), Hex(clBlack));
   EXPECT_EQ(Hex(buffer.Pixel(centre.X + 40, centre.Y)), Hex(clBlack));
   EXPECT_EQ(Hex(buffer.Pixel(centre.X + 10, centre.Y - 1)), Hex(clBlack));
-  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(170), clLime, 2));
+  EXPECT_FALSE(ColorNear(buffer, trace.PointOfPass(170), clLime, 2));
   EXPECT_EQ(Hex(buffer.Pen.Color), Hex(clBlack)) << "the last line was one of the hidden stretch";
 }
 
-void LimeAgainAfterTheHiddenStretch(const TMainForm& form, const TReferenceLoop& reference, int) {
+void LimeAgainAfterTheHiddenStretch(const TMainForm& form, const TTrace& trace, int) {
   const TCanvas& buffer = *form.Buffer()->Canvas();
-  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(51), clLime, 1));
-  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(201), clLime, 2)) << "point 200 is in the hidden stretch";
-  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(351), clLime, 1));
+  EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(51), clLime, 1));
+  EXPECT_FALSE(ColorNear(buffer, trace.PointOfPass(201), clLime, 2)) << "point 200 is in the hidden stretch";
+  EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(351), clLime, 1));
   EXPECT_EQ(CountColor(buffer, clYellow), 0);
   EXPECT_EQ(Hex(buffer.Pen.Color), Hex(clLime));
 }
 
-void MarkersEvery51(const TMainForm& form, const TReferenceLoop& reference, int passes) {
+void MarkersEvery51(const TMainForm& form, const TTrace& trace, int passes) {
   const TCanvas& buffer = *form.Buffer()->Canvas();
-  const std::vector<TPoint> marked = MarkedPoints(reference, 51, passes);
+  const std::vector<TPoint> marked = MarkedPoints(trace, 51, passes);
   ASSERT_GE(marked.size(), 7u);
   for (const TPoint& point : marked) EXPECT_TRUE(ColorNear(buffer, point, clYellow, 1));
   EXPECT_TRUE(AllColorNear(buffer, clYellow, marked, 2)) << "a marker away from the points 0, 51, 102, ...";
-  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(26), clYellow, 3));
+  EXPECT_FALSE(ColorNear(buffer, trace.PointOfPass(26), clYellow, 3));
   EXPECT_EQ(Hex(buffer.Pen.Color), Hex(clYellow)) << "the marker pen stays until the next pass";
 }
 
-void MarkerOnEveryPoint(const TMainForm& form, const TReferenceLoop& reference, int passes) {
+void MarkerOnEveryPoint(const TMainForm& form, const TTrace& trace, int passes) {
   const TCanvas& buffer = *form.Buffer()->Canvas();
-  for (int pass = 1; pass <= passes; pass += 7) EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(pass), clYellow, 1));
+  for (int pass = 1; pass <= passes; pass += 7) EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(pass), clYellow, 1));
   EXPECT_EQ(Hex(buffer.Pen.Color), Hex(clYellow));
 }
 
-void MarkersEvery100(const TMainForm& form, const TReferenceLoop& reference, int passes) {
+void MarkersEvery100(const TMainForm& form, const TTrace& trace, int passes) {
   const TCanvas& buffer = *form.Buffer()->Canvas();
-  const std::vector<TPoint> marked = MarkedPoints(reference, 100, passes);
+  const std::vector<TPoint> marked = MarkedPoints(trace, 100, passes);
   ASSERT_EQ(marked.size(), 4u);
   for (const TPoint& point : marked) EXPECT_TRUE(ColorNear(buffer, point, clYellow, 1));
   EXPECT_TRUE(AllColorNear(buffer, clYellow, marked, 2));
 }
 
-void AnyFigure(const TMainForm& form, const TReferenceLoop&, int) {
+void AnyFigure(const TMainForm& form, const TTrace&, int) {
   EXPECT_GT(CountColor(*form.Buffer()->Canvas(), clLime), 20);
 }
+
+// The point opposite the middle of the arc that the circle's second frame
+// draws, for checking that nothing of the first frame is left.
+TPoint OppositeOfSecondFrame(const TTrace& trace, const TLoopSettings& settings, int passes) {
+  engine::TPhases phases{};
+  phases[0] = (kFramePoints + (passes - kFramePoints) / 2) * 0.01 + 3.14159;
+  return trace.PointAt(phases, settings);
+}
+
+// ---------------------------------------------------------------------------
+// The replay: the loop as the program describes it, pass for pass, on copies
+// of the two targets taken before the run.
+
+void CopyTarget(const TCanvas& source, TBitmap& copy) {
+  const TSurface& from = source.Surface();
+  copy.SetWidth(from.Width());
+  copy.SetHeight(from.Height());
+  std::copy(from.Pixels(), from.Pixels() + std::size_t(from.Width()) * std::size_t(from.Height()),
+            copy.Surface().Pixels());
+  TCanvas* canvas = copy.Canvas();
+  canvas->Pen = source.Pen;
+  canvas->Brush = source.Brush;
+  canvas->MoveTo(source.PenPos().X, source.PenPos().Y);
+}
+
+// A run counts from 19,999, so its first pass refreshes.
+class TReferenceLoop {
+ public:
+  explicit TReferenceLoop(TMainForm& form) : FWidth(form.pb->Width()), FHeight(form.pb->Height()) {
+    CopyTarget(*form.pb->Canvas(), Area);
+    CopyTarget(*form.Buffer()->Canvas(), Buffer);
+  }
+
+  TBitmap Area;
+  TBitmap Buffer;
+
+  // One pass drawing `point` with the pass's settings.
+  void Pass(const TLoopSettings& settings, TPoint point) {
+    Buffer.Canvas()->Pen.Color = clLime;
+    if (++FCounter >= kFramePoints) {
+      Refresh(settings.Direct);
+      FCounter = 0;
+    }
+    TCanvas* target = settings.Direct ? Area.Canvas() : Buffer.Canvas();
+    if (FCounter == 0) target->MoveTo(point.X, point.Y);
+    if (settings.Direct)
+      target->Pen.Color = clBlue;
+    else if (FCounter > 100 && FCounter < 300)
+      target->Pen.Color = clBlack;
+    target->LineTo(point.X, point.Y);
+    if (settings.Points) {
+      target->Pen.Color = clYellow;
+      if (FCounter % (101 - settings.MarkerSlider) == 0)
+        target->Ellipse(point.X - 1, point.Y - 1, point.X + 1, point.Y + 1);
+    }
+  }
+
+ private:
+  void Refresh(bool direct) {
+    if (direct) {
+      Area.Surface().Fill(clBlack);  // the colour of pnMain beneath the drawing area
+      return;
+    }
+    Area.Canvas()->CopyRect(Rect(17, 17, FWidth, FHeight), *Buffer.Canvas(), Rect(0, 0, FWidth, FHeight));
+    Buffer.Canvas()->Brush.Color = clBlack;
+    Buffer.Canvas()->FillRect(Rect(0, 0, FWidth, FHeight));
+  }
+
+  int FWidth;
+  int FHeight;
+  int FCounter = kFramePoints - 1;
+};
+
+void ExpectSameTarget(const TCanvas& actual, const TCanvas& expected, const char* what) {
+  const TSurface& a = actual.Surface();
+  const TSurface& e = expected.Surface();
+  ASSERT_EQ(a.Width(), e.Width()) << what;
+  ASSERT_EQ(a.Height(), e.Height()) << what;
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.PixelColor(x, y) != e.PixelColor(x, y) && differing++ == 0)
+        first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + Hex(a.PixelColor(x, y)) +
+                " instead of " + Hex(e.PixelColor(x, y));
+  EXPECT_EQ(differing, 0) << what << ": " << first;
+  EXPECT_EQ(actual.PenPos(), expected.PenPos()) << what << ": pen position";
+  EXPECT_EQ(Hex(actual.Pen.Color), Hex(expected.Pen.Color)) << what << ": pen colour";
+}
+
+// Both targets of the run against the reference, replayed pass for pass with
+// the settings and the point of each.
+void ExpectDrawnAsDescribed(TMainForm& form, const TScriptedRun& run, const TTrace& trace,
+                            TReferenceLoop& reference) {
+  for (int pass = 1; pass <= run.PassesDone(); ++pass)
+    reference.Pass(run.SettingsOfPass(pass), trace.PointOfPass(pass));
+  EXPECT_EQ(trace.Phases(), form.Phase()) << "the trace did not advance the phases as the run did";
+  ExpectSameTarget(*form.pb->Canvas(), *reference.Area.Canvas(), "drawing area");
+  ExpectSameTarget(*form.Buffer()->Canvas(), *reference.Buffer.Canvas(), "buffer");
+}
+
+// ---------------------------------------------------------------------------
+// Buffered mode, first frame. Every test checks the hand-worked marks first,
+// then the replay.
 
 class BufferedFirstFrame : public ::testing::TestWithParam<TFirstFrameCase> {};
 
@@ -422,11 +457,12 @@ TEST_P(BufferedFirstFrame, DrawsIntoTheBufferAndShowsTheNewBufferInset) {
   auto form = SettledSmallForm();
   ApplySettings(*form, row.Settings);
   form->SetPhase(row.Phases);
+  TTrace trace(*form);
   TReferenceLoop reference(*form);
   TScriptedRun run(*form);
   ASSERT_NO_FATAL_FAILURE(run.PlayUntil(row.Passes));
   ASSERT_TRUE(run.Changes.empty());
-  ExpectDrawnAsDescribed(*form, run, reference);
+  trace.Follow(run);
 
   // The run opened with a refresh: the new, white buffer shown 17 pixels in,
   // the border outside it untouched, then the buffer wiped black.
@@ -438,7 +474,8 @@ TEST_P(BufferedFirstFrame, DrawsIntoTheBufferAndShowsTheNewBufferInset) {
   EXPECT_EQ(Hex(area.Pixel(kAreaWidth / 2, kAreaHeight / 2)), Hex(clWhite));
   EXPECT_EQ(Hex(area.Pixel(kAreaWidth - 1, kAreaHeight - 1)), Hex(clBlack)) << "beyond the buffer's own size";
   EXPECT_EQ(CountColor(*form->Buffer()->Canvas(), clWhite), 0);
-  row.Check(*form, reference, run.PassesDone());
+  row.Check(*form, trace, run.PassesDone());
+  ExpectDrawnAsDescribed(*form, run, trace, reference);
 }
 
 const TFirstFrameCase kFirstFrameCases[] = {
@@ -459,24 +496,17 @@ INSTANTIATE_TEST_SUITE_P(Figures, BufferedFirstFrame, ::testing::ValuesIn(kFirst
 // ---------------------------------------------------------------------------
 // The second frame.
 
-// The point opposite the middle of the arc that the circle's second frame
-// draws, for checking that nothing of the first frame is left.
-TPoint OppositeOfSecondFrame(const TReferenceLoop& reference, const TLoopSettings& settings, int passes) {
-  engine::TPhases phases{};
-  phases[0] = (kFramePoints + (passes - kFramePoints) / 2) * 0.01 + 3.14159;
-  return reference.PointAt(phases, settings);
-}
-
 TEST(BufferedSecondFrame, ShowsTheFirstFrameInsetAndStartsAgainOnBlack) {
   auto form = SettledSmallForm();
   const TLoopSettings settings = WithMarkers(Circle(), 50);
   ApplySettings(*form, settings);
   form->SetPhase({0, 0, 0, 0});
+  TTrace trace(*form);
   TReferenceLoop reference(*form);
   TScriptedRun run(*form);
   const int passes = kFramePoints + 150;
   ASSERT_NO_FATAL_FAILURE(run.PlayUntil(passes));
-  ExpectDrawnAsDescribed(*form, run, reference);
+  trace.Follow(run);
 
   // The second refresh replaced the white of the first with the first frame.
   const TCanvas& area = *form->pb->Canvas();
@@ -486,16 +516,17 @@ TEST(BufferedSecondFrame, ShowsTheFirstFrameInsetAndStartsAgainOnBlack) {
   EXPECT_EQ(Hex(area.Pixel(14, 14)), Hex(RGB(192, 0, 0)));
   // The first frame's circle, 43 pixels round the centre, appears shrunk by
   // 17 / 184 in width and 17 / 424 in height and moved by 17 pixels.
-  const TPoint centre = reference.Centre();
+  const TPoint centre = trace.Centre();
   const int left = 17 + (centre.X - 43) * (kAreaWidth - 17) / kAreaWidth;
   EXPECT_TRUE(ColorNear(area, TPoint{left, 17 + centre.Y * (kAreaHeight - 17) / kAreaHeight}, clLime, 2));
   EXPECT_FALSE(ColorNear(area, TPoint{centre.X - 43, centre.Y}, clLime, 1)) << "not at its place on the buffer";
 
   // The buffer holds the second frame's first points only.
   const TCanvas& buffer = *form->Buffer()->Canvas();
-  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(kFramePoints + 51), clLime, 1));
-  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(kFramePoints + 1), clYellow, 1)) << "a frame opens with a marker";
-  EXPECT_FALSE(ColorNear(buffer, OppositeOfSecondFrame(reference, settings, run.PassesDone()), clLime, 3));
+  EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(kFramePoints + 51), clLime, 1));
+  EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(kFramePoints + 1), clYellow, 1)) << "a frame opens with a marker";
+  EXPECT_FALSE(ColorNear(buffer, OppositeOfSecondFrame(trace, settings, run.PassesDone()), clLime, 3));
+  ExpectDrawnAsDescribed(*form, run, trace, reference);
 }
 
 // ---------------------------------------------------------------------------
@@ -516,26 +547,28 @@ TEST_P(DirectMode, DrawsBlueOnTheAreaWipedAtEveryFrame) {
   ApplySettings(*form, row.Settings);
   form->SetPhase({0, 0, 0, 0});
   const TBitmap* buffer = form->Buffer();
+  TTrace trace(*form);
   TReferenceLoop reference(*form);
   TScriptedRun run(*form);
   ASSERT_NO_FATAL_FAILURE(run.PlayUntil(row.Passes));
   const int passes = run.PassesDone();
-  ExpectDrawnAsDescribed(*form, run, reference);
+  trace.Follow(run);
 
   const TCanvas& area = *form->pb->Canvas();
   EXPECT_EQ(Hex(area.Pixel(0, 0)), Hex(clBlack)) << "the refresh wipes the border too";
   EXPECT_EQ(Hex(area.Pixel(14, 30)), Hex(clBlack));
   EXPECT_EQ(CountColor(area, clWhite), 0);
   EXPECT_EQ(CountColor(area, clLime), 0);
-  EXPECT_TRUE(ColorNear(area, reference.PointOfPass(passes - 40), clBlue, 1));
+  EXPECT_TRUE(ColorNear(area, trace.PointOfPass(passes - 40), clBlue, 1));
   EXPECT_EQ(Hex(area.Pen.Color), Hex(row.Settings.Points ? clYellow : clBlue));
   if (passes > kFramePoints) {
-    EXPECT_FALSE(ColorNear(area, OppositeOfSecondFrame(reference, row.Settings, passes), clBlue, 3))
+    EXPECT_FALSE(ColorNear(area, OppositeOfSecondFrame(trace, row.Settings, passes), clBlue, 3))
         << "the first frame was wiped";
   }
   // The buffer is neither drawn into nor shown: still the new, white one.
   EXPECT_EQ(form->Buffer(), buffer);
   EXPECT_EQ(CountColor(*form->Buffer()->Canvas(), clWhite), buffer->Width() * buffer->Height());
+  ExpectDrawnAsDescribed(*form, run, trace, reference);
 }
 
 const TDirectCase kDirectCases[] = {
@@ -554,6 +587,7 @@ TEST(FlickerSwitch, KeepsTheCounterAndEachTargetsPen) {
   ApplySettings(*form, Direct(Circle()));
   form->SetPhase({0, 0, 0, 0});
   const TPoint bufferPen = form->Buffer()->Canvas()->PenPos();
+  TTrace trace(*form);
   TReferenceLoop reference(*form);
   TScriptedRun run(*form);
   run.At(60, [&] { PostClick(form->ff); });
@@ -564,25 +598,26 @@ TEST(FlickerSwitch, KeepsTheCounterAndEachTargetsPen) {
   ASSERT_TRUE(run.Changes[1].second.Direct);
   const int toBuffer = run.Changes[0].first;  // passes drawn directly before the switch
   const int toArea = run.Changes[1].first;
-  ExpectDrawnAsDescribed(*form, run, reference);
+  trace.Follow(run);
 
   const TCanvas& area = *form->pb->Canvas();
   const TCanvas& buffer = *form->Buffer()->Canvas();
   // No new frame at either switch: the first direct stretch is still on the
   // area, and the buffer, never refreshed, is still white round the figure.
-  EXPECT_TRUE(ColorNear(area, reference.PointOfPass(toBuffer / 2), clBlue, 1));
+  EXPECT_TRUE(ColorNear(area, trace.PointOfPass(toBuffer / 2), clBlue, 1));
   EXPECT_GT(CountColor(buffer, clWhite), buffer.Surface().Width() * buffer.Surface().Height() * 9 / 10);
   // The buffer's first line starts where its pen stood before the run.
   EXPECT_EQ(Hex(buffer.Pixel(bufferPen.X, bufferPen.Y)), Hex(clLime));
-  EXPECT_TRUE(ColorNear(buffer, Midpoint(bufferPen, reference.PointOfPass(toBuffer + 1)), clLime, 1));
+  EXPECT_TRUE(ColorNear(buffer, Midpoint(bufferPen, trace.PointOfPass(toBuffer + 1)), clLime, 1));
   // The counter ran on: points 61..100 of the frame are lime, 101 on black.
-  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(91), clLime, 1));
-  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(161), clLime, 2));
-  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(161), clBlack, 0));
+  EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(91), clLime, 1));
+  EXPECT_FALSE(ColorNear(buffer, trace.PointOfPass(161), clLime, 2));
+  EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(161), clBlack, 0));
   // Back on the area, the first line starts at the last point drawn there.
-  const TPoint chordMiddle = Midpoint(reference.PointOfPass(toBuffer), reference.PointOfPass(toArea + 1));
+  const TPoint chordMiddle = Midpoint(trace.PointOfPass(toBuffer), trace.PointOfPass(toArea + 1));
   EXPECT_TRUE(ColorNear(area, chordMiddle, clBlue, 1));
-  EXPECT_FALSE(ColorNear(area, reference.PointOfPass((toBuffer + toArea) / 2), clBlue, 2));
+  EXPECT_FALSE(ColorNear(area, trace.PointOfPass((toBuffer + toArea) / 2), clBlue, 2));
+  ExpectDrawnAsDescribed(*form, run, trace, reference);
 }
 
 struct TChangeCase {
@@ -599,25 +634,27 @@ TEST_P(ChangeDuringRun, ShowsFromTheNextPointInTheSameFrame) {
   auto form = SettledSmallForm();
   ApplySettings(*form, Circle());
   form->SetPhase({0, 0, 0, 0});
+  TTrace trace(*form);
   TReferenceLoop reference(*form);
   TScriptedRun run(*form);
   run.At(320, [&] { row.Change(*form); });
   ASSERT_NO_FATAL_FAILURE(run.PlayUntil(420));
   ASSERT_EQ(run.Changes.size(), 1u);
   const int before = run.Changes[0].first;
-  ExpectDrawnAsDescribed(*form, run, reference);
+  trace.Follow(run);
 
   // The old figure and the new one in the same frame, joined by a line.
   const TCanvas& buffer = *form->Buffer()->Canvas();
-  const TPoint last = reference.PointOfPass(before);
-  const TPoint next = reference.PointOfPass(before + 1);
+  const TPoint last = trace.PointOfPass(before);
+  const TPoint next = trace.PointOfPass(before + 1);
   EXPECT_EQ(Hex(buffer.Pixel(next.X, next.Y)), Hex(clLime));
-  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(before - 10), clLime, 1));
-  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(before + 50), clLime, 1));
+  EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(before - 10), clLime, 1));
+  EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(before + 50), clLime, 1));
   if (row.Jumps) {
     EXPECT_GT(std::abs(next.X - last.X) + std::abs(next.Y - last.Y), 6);
     EXPECT_TRUE(ColorNear(buffer, Midpoint(last, next), clLime, 1));
   }
+  ExpectDrawnAsDescribed(*form, run, trace, reference);
 }
 
 const TChangeCase kChangeCases[] = {
@@ -633,6 +670,7 @@ TEST(BankToggle, ReleasesFlickerAndGoesOnBufferedWithoutANewFrame) {
   auto form = SettledSmallForm();
   ApplySettings(*form, Direct(Circle()));
   form->SetPhase({0, 0, 0, 0});
+  TTrace trace(*form);
   TReferenceLoop reference(*form);
   TScriptedRun run(*form);
   run.At(320, [&] { PostClick(form->bnk); });
@@ -642,17 +680,18 @@ TEST(BankToggle, ReleasesFlickerAndGoesOnBufferedWithoutANewFrame) {
   ASSERT_EQ(run.Changes.size(), 1u);
   ASSERT_FALSE(run.Changes[0].second.Direct);
   const int before = run.Changes[0].first;
-  ExpectDrawnAsDescribed(*form, run, reference);
+  trace.Follow(run);
 
   // The direct trace stays; no refresh showed the (white) buffer on the area.
   const TCanvas& area = *form->pb->Canvas();
-  EXPECT_TRUE(ColorNear(area, reference.PointOfPass(before / 2), clBlue, 1));
+  EXPECT_TRUE(ColorNear(area, trace.PointOfPass(before / 2), clBlue, 1));
   EXPECT_EQ(CountColor(area, clWhite), 0);
-  EXPECT_FALSE(ColorNear(area, reference.PointOfPass(before + 50), clBlue, 2));
+  EXPECT_FALSE(ColorNear(area, trace.PointOfPass(before + 50), clBlue, 2));
   // The rest of the figure went into the buffer, in the frame's colours.
   const TCanvas& buffer = *form->Buffer()->Canvas();
-  EXPECT_TRUE(ColorNear(buffer, reference.PointOfPass(before + 50), clLime, 1));
-  EXPECT_FALSE(ColorNear(buffer, reference.PointOfPass(before / 2), clLime, 2));
+  EXPECT_TRUE(ColorNear(buffer, trace.PointOfPass(before + 50), clLime, 1));
+  EXPECT_FALSE(ColorNear(buffer, trace.PointOfPass(before / 2), clLime, 2));
+  ExpectDrawnAsDescribed(*form, run, trace, reference);
 }
 
 // ---------------------------------------------------------------------------

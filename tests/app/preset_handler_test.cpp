@@ -21,10 +21,6 @@ namespace {
 constexpr const char* kMarker = "(not rewritten)";
 constexpr double kPi3 = 1.0471975511965979;
 
-TSpeedButton* PresetButton(TMainForm* form, int number) {
-  return number == 21 ? form->SpeedButton24 : form->PresetButtons[std::size_t(number - 1)];
-}
-
 // Puts the toggle into `down` with the mouse.
 void SetToggle(TSpeedButton* toggle, bool down) {
   if (toggle->Down() == down) return;
@@ -51,44 +47,31 @@ struct FirstPass {
   int formula = 0;
 };
 
-// Looks at the first pass of the run that `start` begins, from a queued call
-// that waits, pump by pump, until a run is active. With `stopAtOnce` the run
+// Looks at the first pass of the run that `start` begins, from a watch in
+// every pump that waits until a run is active. With `stopAtOnce` the run
 // ends after that pass; otherwise a stop arrives every `stopAfter` ms.
 FirstPass RunAndWatch(TMainForm* form, const std::function<void()>& start, bool stopAtOnce = true,
                       int stopAfter = 20) {
   const int outer = form->RunDepth();
-  auto first = std::make_shared<FirstPass>();
-  auto watching = std::make_shared<bool>(true);
-  auto watch = std::make_shared<std::function<void()>>();
-  *watch = [first, watching, watch, form, outer, stopAtOnce] {
-    if (!*watching) {
-      *watch = nullptr;
-      return;
-    }
-    if (form->RunDepth() <= outer) {
-      Queue(*watch);
-      return;
-    }
-    first->seen = true;
-    first->runDepth = form->RunDepth();
-    first->stopRequested = form->StopRequested();
-    first->phase = form->Phase();
-    first->S1 = form->S1->Value();
-    first->S2 = form->S2->Value();
-    first->s3 = form->s3->Value();
-    first->S4 = form->S4->Value();
-    first->formula = form->SelectedFormula();
+  FirstPass first;
+  TPumpWatch watch([&] {
+    if (first.seen || form->RunDepth() <= outer) return;
+    first.seen = true;
+    first.runDepth = form->RunDepth();
+    first.stopRequested = form->StopRequested();
+    first.phase = form->Phase();
+    first.S1 = form->S1->Value();
+    first.S2 = form->S2->Value();
+    first.s3 = form->s3->Value();
+    first.S4 = form->S4->Value();
+    first.formula = form->SelectedFormula();
     if (stopAtOnce) form->SpeedButton50Click(nullptr);
-    *watch = nullptr;  // ends the cycle of shared ownership
-  };
-  Queue(*watch);
-  {
-    RunStopper stopper(form, stopAfter);
-    start();
-    EXPECT_TRUE(PumpUntil([&] { return first->seen && form->RunDepth() == outer; }));
-  }
-  *watching = false;
-  return *first;
+  });
+  watch.Start();
+  RunStopper stopper(form, stopAfter);
+  start();
+  EXPECT_TRUE(PumpUntil([&] { return first.seen && form->RunDepth() == outer; }));
+  return first;
 }
 
 struct Settings {

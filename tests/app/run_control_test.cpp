@@ -24,16 +24,13 @@ using namespace testing_support;
 
 namespace {
 
-// Follows the runs from a 0 ms timer, which fires in every pump, also in the
-// pumps of a run: it notes the deepest nesting, performs the test's steps in
+// Follows the runs from a watch in every pump, also in the pumps of a run
+// (TPumpWatch): it notes the deepest nesting, performs the test's steps in
 // order, each once its condition holds, and `hold` milliseconds after the last
 // step it stops whatever run is still going (the safety stop).
 class TRunWatch {
  public:
-  explicit TRunWatch(TMainForm& form) : FForm(form) {
-    FTimer.setInterval(0);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { OnPump(); });
-  }
+  explicit TRunWatch(TMainForm& form) : FForm(form), FWatch([this] { OnPump(); }) {}
 
   void Then(std::function<void()> step) { When([] { return true; }, std::move(step)); }
   void When(std::function<bool()> condition, std::function<void()> step) {
@@ -46,14 +43,14 @@ class TRunWatch {
   void Finish(int hold, bool waitOutHold) {
     FHold = hold;
     FClock.start();
-    FTimer.start();
+    FWatch.Start();
     const bool finished = PumpUntil(
         [&] {
           if (FNext < FSteps.size() || FForm.RunDepth() > 0) return false;
           return !waitOutHold || FSinceLastStep.elapsed() > FHold;
         },
         90000);
-    FTimer.stop();
+    FWatch.Stop();
     EXPECT_TRUE(finished) << "steps done: " << FNext << " of " << FSteps.size();
   }
 
@@ -88,7 +85,7 @@ class TRunWatch {
   }
 
   TMainForm& FForm;
-  QTimer FTimer;
+  TPumpWatch FWatch;
   QElapsedTimer FClock;
   QElapsedTimer FSinceLastStep;
   std::deque<TStep> FSteps;

@@ -13,6 +13,7 @@
 #include "StormDriver.h"
 #include "app/MainForm.h"
 #include "app/ProgramStartup.h"
+#include "driver/Events.h"
 
 using namespace platform;
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
                 MainForm->LayoutDepth(), storm.Stats().Events);
     std::fflush(stdout);
     if (byButton)
-      storm::PostClickAt(MainForm->SpeedButton1->Widget(), Qt::LeftButton, Qt::NoModifier, 3, 3);
+      driver::PostClickAt(MainForm->SpeedButton1->Widget(), Qt::LeftButton, Qt::NoModifier, 3, 3);
     else
       MainForm->Close();
   });

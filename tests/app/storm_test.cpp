@@ -18,6 +18,7 @@
 
 #include "MainFormFixture.h"
 #include "StormDriver.h"
+#include "presets/PresetBanks.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -88,7 +89,7 @@ void ExpectOneStopEndsNestedRuns(TMainForm* form) {
   int depthAtStop = -1;
   for (int click = 0; click < 3; ++click) PostClick(form->play);
   QObject context;
-  storm::PostCall(&context, [&] {
+  PostCall(&context, [&] {
     depthAtStop = form->RunDepth();
     PostClick(form->SpeedButton50);
   });
@@ -161,18 +162,16 @@ TEST(DeepNesting, TenThousandQueuedStartsStayWithinTheRunBound) {
   auto form = CreateMainForm();
   std::mt19937 random(storm::SeedFromEnvironment(kDefaultSeed));
   for (int click = 0; click < 10000; ++click) {
-    const int number = int(random() % 22);  // 0: play, 1..21: the preset of that number
-    if (number == 0)
-      PostClick(form->play);
-    else
-      PostClick(number == 21 ? form->SpeedButton24 : form->PresetButtons[std::size_t(number - 1)]);
+    // 0: play, 1..21: the preset of that number
+    const int number = int(random() % (presets::kPresetCount + 1));
+    PostClick(number == 0 ? form->play : PresetButton(form.get(), number));
   }
   // Reached after every click, in order with them.
   QObject context;
   int depthAfterClicks = -1;
   std::ptrdiff_t stackBytes = -1;
   const void* base = __builtin_frame_address(0);
-  storm::PostCall(&context, [&] {
+  PostCall(&context, [&] {
     depthAfterClicks = form->RunDepth();
     stackBytes = storm::StackBytesBelow(base);
     PostClick(form->SpeedButton50);

@@ -7,9 +7,11 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EventDriver.h"
@@ -183,6 +185,12 @@ TEST_F(DispatchTest, AFailingHandlerIsReportedAndTheProgramGoesOn) {
 // Without a handler for reports, the standard report is a message box with
 // the error's text; closing it lets the program go on.
 TEST_F(DispatchTest, WithoutOnExceptionAMessageBoxShowsTheError) {
+  // The test entry takes every report to fail the test; here the layer's own
+  // standard report is the subject, so the entry's handler steps aside.
+  struct TWithoutHandler {
+    std::function<void(const std::string&)> Saved = std::exchange(Application->OnException, nullptr);
+    ~TWithoutHandler() { Application->OnException = std::move(Saved); }
+  } withoutHandler;
   ASSERT_FALSE(Application->OnException);
   // Looks for the box from inside its own modal loop, then closes it.
   std::string boxText;

@@ -1,6 +1,7 @@
 #pragma once
-// Driving the program as the window system would: events are posted to the
-// queue and reach the handlers through the real pumps.
+// The tests' names for the driver's input, pumps and error reports (see
+// driver/Events.h and driver/ErrorReports.h). The test entry fails a test on
+// any error report it does not collect with ErrorReports.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,41 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
 #include "platform/Application.h"
 #include "platform/Control.h"
 
 namespace testing_support {
 
-// Runs `action` from the event queue, in whichever pump runs next.
-void Queue(std::function<void()> action);
-// Runs `action` from the event queue after `milliseconds`.
-void QueueAfter(int milliseconds, std::function<void()> action);
-
-// Posts a press and release of `button` at (x, y) of the control's widget.
-void PostClick(platform::TControl* control, Qt::MouseButton button = Qt::LeftButton,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier, int x = 3, int y = 3);
-// Posts a mouse press only (buttons: all buttons held after it).
-void PostPress(platform::TControl* control, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier, int x = 3, int y = 3);
-void PostDoubleClick(platform::TControl* control, Qt::MouseButton button, int x = 3, int y = 3);
-// Posts a key press and release to the focused widget of the window (or the window).
-void PostKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-
-void Pump(int passes = 1);
-// Pumps for a while of real time.
-void PumpFor(int milliseconds);
-// Pumps until `done` holds or the time runs out; returns whether it held.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000);
-
-// Collects the platform's error reports instead of showing message boxes.
-class ErrorReports {
- public:
-  ErrorReports();
-  ~ErrorReports();
-  const std::vector<std::string>& Messages() const { return FMessages; }
-
- private:
-  std::vector<std::string> FMessages;
-};
+using driver::ErrorReports;
+using driver::Pump;
+using driver::PumpFor;
+using driver::PumpUntil;
+using driver::PostCall;
+using driver::PostClick;
+using driver::PostClickAt;
+using driver::PostDoubleClick;
+using driver::PostKey;
+using driver::PostMouse;
+using driver::PostPress;
+using driver::Queue;
+using driver::QueueAfter;
 
 }  // namespace testing_support

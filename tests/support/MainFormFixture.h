@@ -1,5 +1,7 @@
 #pragma once
-// A fresh main window for each test, on the offscreen platform.
+// A fresh main window for each test, on the offscreen platform, and the
+// driver's main-window tools under the tests' names (see driver/MainWindow.h,
+// driver/RunStopper.h, driver/FallbackStop.h).
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,10 @@
 
 #include "EventDriver.h"
 #include "app/MainForm.h"
+#include "driver/FallbackStop.h"
+#include "driver/MainWindow.h"
+#include "driver/PumpWatch.h"
+#include "driver/RunStopper.h"
 
 namespace testing_support {
 
@@ -16,31 +22,10 @@ namespace testing_support {
 // idle state that follows start-up (settle timer off, count 1).
 std::unique_ptr<TMainForm> CreateMainForm(bool settle = true);
 
-// While alive, requests a stop whenever a run is active, checking every
-// `periodMilliseconds` from the event queue.
-class RunStopper {
- public:
-  explicit RunStopper(TMainForm* form, int periodMilliseconds = 2);
-  ~RunStopper();
-
- private:
-  QTimer FTimer;
-};
-
-// A stop requested after `milliseconds` in case the run a test started does
-// not end by itself; Fired() tells whether it had to.
-class FallbackStop {
- public:
-  FallbackStop(TMainForm* form, int milliseconds);
-  bool Fired() const { return FFired; }
-
- private:
-  QTimer FTimer;
-  bool FFired = false;
-};
-
-// Sets the client size as the window system would: through the widget, so
-// the resize arrives as an event.
-void ResizeClient(TMainForm* form, int width, int height);
+using driver::FallbackStop;
+using driver::PresetButton;
+using driver::ResizeClient;
+using driver::RunStopper;
+using driver::TPumpWatch;
 
 }  // namespace testing_support

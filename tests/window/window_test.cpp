@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -59,14 +60,33 @@ class ProgramWindowTest : public ::testing::Test {
     return shot;
   }
 
-  // Whether the drawing area changes between two screenshots 300 ms apart,
-  // the first taken a moment after the action before it.
-  bool DrawingAreaChanges(const QString& label) {
-    Sleep(250);
-    const QImage before = screenshots.Take(label + "-a");
-    Sleep(300);
-    const QImage after = screenshots.Take(label + "-b");
-    return !SameInside(before, after, program.DrawingArea());
+  // Whether the figure moves: whether the drawing area differs between two
+  // screenshots 300 ms apart. The action before the call takes effect in its
+  // own time, so pairs are taken until one shows what `expected` says or
+  // `timeoutMilliseconds` have passed; the verdict of the last pair is returned
+  // and its two screenshots kept.
+  bool FigureMoves(const QString& label, bool expected, int timeoutMilliseconds = 3000) {
+    const qint64 start = program.MillisecondsSinceStart();
+    bool moves = !expected;
+    QImage before = screenshots.Peek();
+    do {
+      Sleep(300);
+      const QImage after = screenshots.Peek();
+      moves = !SameInside(before, after, program.DrawingArea());
+      before = after;
+    } while (moves != expected && program.MillisecondsSinceStart() - start < timeoutMilliseconds);
+    screenshots.KeepLatest(label);
+    return moves;
+  }
+
+  // The drawing area rebuilt after a layout's settle period: all eight
+  // outlines at the bottom-right corner, which the figure never reaches, and
+  // no lime inside.
+  bool ShowsRebuiltDrawingArea(const QImage& screen) {
+    const QRect pb = program.DrawingArea();
+    for (int i = 0; i <= 7; ++i)
+      if (ColourAt(screen, pb.bottomRight() - QPoint(2 * i, 2 * i)) != Red(80 + 16 * i)) return false;
+    return CountColour(screen, Interior(pb), kLime) == 0;
   }
 
   // The eight outlines all round, red 80 + 16 i at inset 2 i, black between,
@@ -184,7 +204,7 @@ TEST_F(ProgramWindowTest, OpensMaximisedWithItsTitleAndIcon) {
 
 TEST_F(ProgramWindowTest, DemonstrationFigureAppearsBySelfAndMoves) {
   ASSERT_TRUE(WaitForDemonstration());
-  EXPECT_TRUE(DrawingAreaChanges("running")) << "the demonstration figure keeps moving";
+  EXPECT_TRUE(FigureMoves("running", true)) << "the demonstration figure keeps moving";
 }
 
 TEST_F(ProgramWindowTest, PanelsAndBorderStandWhereTheLayoutPutsThem) {
@@ -237,11 +257,11 @@ TEST_F(ProgramWindowTest, ColourSchemesRecolourThePanels) {
   }
   // The last click's layout stopped the figure; once the size has settled the
   // drawing area is rebuilt with its whole border and stays still.
-  Sleep(1200);
-  const QImage settled = screenshots.Take("settled");
+  const QImage settled =
+      WaitForScreen("settled", [&](const QImage& screen) { return ShowsRebuiltDrawingArea(screen); }, 5000);
   ExpectWholeBorder(settled, kScheme3Colour);
   EXPECT_EQ(CountColour(settled, Interior(program.DrawingArea()), kLime), 0) << "the figure was wiped";
-  EXPECT_FALSE(DrawingAreaChanges("still")) << "nothing restarts the figure";
+  EXPECT_FALSE(FigureMoves("still", false)) << "nothing restarts the figure";
 }
 
 TEST_F(ProgramWindowTest, ResizingLaysTheWindowOutAgain) {
@@ -264,8 +284,15 @@ TEST_F(ProgramWindowTest, ResizingLaysTheWindowOutAgain) {
   for (const auto& size : sizes) {
     SCOPED_TRACE(size.name);
     program.Xdotool({"windowsize", program.Window(), QString::number(size.width), QString::number(size.height)});
-    Sleep(1500);  // the layout, the settle period and the rebuild
-    const QImage shot = screenshots.Take(QString("size-") + size.name);
+    // The layout at the new size (at least 500 x 500), its settle period and the rebuild.
+    const QSize laidOut(std::max(size.width, 500), std::max(size.height, 500));
+    const QImage shot = WaitForScreen(
+        QString("size-") + size.name,
+        [&](const QImage& screen) {
+          const QSize now = size.width >= 500 ? program.ClientArea().size() : program.FrameArea().size();
+          return now == laidOut && ShowsRebuiltDrawingArea(screen);
+        },
+        5000);
     if (size.width >= 500) {
       EXPECT_EQ(program.ClientArea().size(), QSize(size.width, size.height));
     } else {
@@ -305,7 +332,7 @@ TEST_F(ProgramWindowTest, PlayStopKeysAndMouseStartAndStopTheFigure) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
     step.act();
-    EXPECT_EQ(DrawingAreaChanges(QString(step.name).replace(' ', '-')), step.moves);
+    EXPECT_EQ(FigureMoves(QString(step.name).replace(' ', '-'), step.moves), step.moves);
   }
 
   program.Click(places::kPoints);
@@ -323,7 +350,9 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
   // The scheme's layout stops the demonstration, whose last pass draws into
   // the off-screen buffer; "Flicker" goes down once nothing runs.
   program.Click(places::kScheme3);
-  Sleep(1500);  // the settle period ends with a rebuild of the drawing area
+  // The settle period ends with a rebuild of the drawing area.
+  ASSERT_TRUE(ShowsRebuiltDrawingArea(
+      WaitForScreen("settled", [&](const QImage& screen) { return ShowsRebuiltDrawingArea(screen); }, 5000)));
   program.Click(places::kFlicker);
   const QImage rebuilt = screenshots.Take("rebuilt");
   ExpectWholeBorder(rebuilt, kScheme3Colour);
@@ -334,9 +363,14 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
   program.Xdotool({"mousemove", "--window", program.Window(), QString::number(preset.x()), QString::number(preset.y()),
                    "click", "1", "key", "Escape", "mousemove", "--window", program.Window(),
                    QString::number(places::kRestingSpot.x()), QString::number(places::kRestingSpot.y())});
-  Sleep(300);
-  const QImage shot = screenshots.Take("preset-7");
+  // Esc has stopped the run once blue shows and two screenshots agree.
   const QRect pb = program.DrawingArea();
+  QImage previous;
+  const QImage shot = WaitForScreen("preset-7", [&](const QImage& screen) {
+    const bool stopped = CountColour(screen, pb, kBlue) > 0 && !previous.isNull() && SameInside(previous, screen, pb);
+    previous = screen;
+    return stopped;
+  });
   EXPECT_EQ(ColourAt(shot, pb.topLeft()), kBlack) << "the run opens with a frame refresh that wipes the border";
 
   std::vector<std::uint8_t> lit(std::size_t(pb.width()) * std::size_t(pb.height()));
@@ -362,7 +396,7 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
   TRunSettings other = settings;
   other.Steps.Z1 = 320;
   EXPECT_GT(FitDirectTrace(other, pb.width(), pb.height(), lit, 200000).StrayPixels, 0);
-  EXPECT_FALSE(DrawingAreaChanges("stopped")) << "Esc stopped the preset's run";
+  EXPECT_FALSE(FigureMoves("stopped", false)) << "Esc stopped the preset's run";
 }
 
 struct TCloseWay {
@@ -379,7 +413,7 @@ class ClosingTest : public ProgramWindowTest, public ::testing::WithParamInterfa
 TEST_P(ClosingTest, EndsTheProgramWhileRunsAreNested) {
   ASSERT_TRUE(WaitForDemonstration());
   for (int run = 0; run < 3; ++run) program.Click(places::kPlay);
-  ASSERT_TRUE(DrawingAreaChanges("nested-runs"));
+  ASSERT_TRUE(FigureMoves("nested-runs", true));
   GetParam().close(program);
   EXPECT_EQ(program.WaitForExit(5000), 0) << "the program ends with exit code 0 within 5 s";
 }

@@ -1,9 +1,16 @@
-#include "EventDriver.h"
+#include "driver/Events.h"
 
 #include <QApplication>
-#include <QPointingDevice>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <utility>
 
-namespace testing_support {
+#include "platform/Application.h"
+
+namespace driver {
 
 void Queue(std::function<void()> action) { QTimer::singleShot(0, qApp, std::move(action)); }
 
@@ -13,6 +20,36 @@ void QueueAfter(int milliseconds, std::function<void()> action) {
 
 namespace {
 
+const QEvent::Type kCallEvent = QEvent::Type(QEvent::registerEventType());
+
+class CallEvent : public QEvent {
+ public:
+  explicit CallEvent(std::function<void()> action) : QEvent(kCallEvent), Action(std::move(action)) {}
+  std::function<void()> Action;
+};
+
+// Receives one posted call; a child of the call's context, so that the call
+// goes with the context when that is destroyed first.
+class CallReceiver : public QObject {
+ public:
+  explicit CallReceiver(QObject* context) : QObject(context) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != kCallEvent) return QObject::event(event);
+    const std::function<void()> action = std::move(static_cast<CallEvent*>(event)->Action);
+    action();
+    deleteLater();
+    return true;
+  }
+};
+
+}  // namespace
+
+void PostCall(QObject* context, std::function<void()> action) {
+  QCoreApplication::postEvent(new CallReceiver(context), new CallEvent(std::move(action)));
+}
+
 void PostMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers, int x, int y) {
   const QPointF local(x, y);
@@ -20,13 +57,14 @@ void PostMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::M
   QCoreApplication::postEvent(widget, new QMouseEvent(type, local, global, button, buttons, modifiers));
 }
 
-}  // namespace
+void PostClickAt(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
+  PostMouse(widget, QEvent::MouseButtonPress, button, button, modifiers, x, y);
+  PostMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, modifiers, x, y);
+}
 
 void PostClick(platform::TControl* control, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
                int y) {
-  QWidget* widget = control->Widget();
-  PostMouse(widget, QEvent::MouseButtonPress, button, button, modifiers, x, y);
-  PostMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, modifiers, x, y);
+  PostClickAt(control->Widget(), button, modifiers, x, y);
 }
 
 void PostPress(platform::TControl* control, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -36,8 +74,7 @@ void PostPress(platform::TControl* control, Qt::MouseButton button, Qt::MouseBut
 
 void PostDoubleClick(platform::TControl* control, Qt::MouseButton button, int x, int y) {
   QWidget* widget = control->Widget();
-  PostMouse(widget, QEvent::MouseButtonPress, button, button, Qt::NoModifier, x, y);
-  PostMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, Qt::NoModifier, x, y);
+  PostClickAt(widget, button, Qt::NoModifier, x, y);
   PostMouse(widget, QEvent::MouseButtonDblClick, button, button, Qt::NoModifier, x, y);
   PostMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, Qt::NoModifier, x, y);
 }
@@ -69,10 +106,4 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds) {
   return true;
 }
 
-ErrorReports::ErrorReports() {
-  platform::Application->OnException = [this](const std::string& message) { FMessages.push_back(message); };
-}
-
-ErrorReports::~ErrorReports() { platform::Application->OnException = nullptr; }
-
-}  // namespace testing_support
+}  // namespace driver

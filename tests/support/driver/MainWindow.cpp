@@ -1,0 +1,41 @@
+#include "driver/MainWindow.h"
+
+#include "app/MainForm.h"
+#include "driver/Events.h"
+#include "driver/RunStopper.h"
+#include "presets/PresetBanks.h"
+
+namespace driver {
+
+bool SettleAfterStartUp(TMainForm* form, int timeoutMilliseconds) {
+  RunStopper stopper(form);
+  return PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, timeoutMilliseconds);
+}
+
+bool Settled(const TMainForm* form) {
+  return form->TickCount() == 0 && !form->tmr->Enabled() && form->RunDepth() == 0;
+}
+
+void ResizeClient(TMainForm* form, int width, int height) {
+  form->Widget()->showNormal();
+  form->Widget()->resize(width, height);
+}
+
+bool SettleAtClientSize(TMainForm* form, int width, int height, int timeoutMilliseconds) {
+  // A maximised window keeps the size the window system gives it; the
+  // answer to leaving that state comes as events.
+  form->Widget()->showNormal();
+  PumpFor(50);
+  form->SetClientSize(width, height);
+  return PumpUntil(
+      [&] { return Settled(form) && form->ClientWidth() == width && form->ClientHeight() == height; },
+      timeoutMilliseconds);
+}
+
+platform::TSpeedButton* PresetButton(const TMainForm* form, int number) {
+  if (!presets::FindPreset(false, number)) return nullptr;
+  const int inArray = int(form->PresetButtons.size());
+  return number <= inArray ? form->PresetButtons[std::size_t(number - 1)] : form->SpeedButton24;
+}
+
+}  // namespace driver
