@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev libqt6svg6
+  qt6-base-dev qt6-base-private-dev libgl-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool x11-utils imagemagick
   fonts-liberation
