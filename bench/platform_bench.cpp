@@ -1,5 +1,6 @@
 // Costs of the platform layer's screen path at the size of a large window:
-// one pump with nothing pending, one short line on a shown paint box's
+// one pump with nothing pending (no timer, a timer not yet due, and the same
+// as a full pass of the platform's dispatcher), one short line on a shown paint box's
 // canvas, and one presentation of a whole 1600 x 1000 paint box, from asking
 // for it to the end of the pump that painted it (what QWidget::repaint()
 // would cost in place).
@@ -9,11 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QTimer>
 #include <cstdio>
 
 #include "BenchSupport.h"
 #include "driver/Events.h"
 #include "platform/Application.h"
+#include "platform/EventDispatcher.h"
 #include "platform/Form.h"
 #include "platform/PaintBox.h"
 
@@ -59,6 +62,28 @@ void BM_ProcessMessagesShownPaintBox(benchmark::State& state) {
   for (auto _ : state) Application->ProcessMessages();
 }
 BENCHMARK(BM_ProcessMessagesShownPaintBox);
+
+// As in a run: a timer is registered but not due, so each pump reads the clock
+// to know.
+void BM_ProcessMessagesTimerPending(benchmark::State& state) {
+  ShownPaintBox();
+  QTimer pending;
+  pending.setTimerType(Qt::PreciseTimer);
+  pending.start(600000);
+  for (auto _ : state) Application->ProcessMessages();
+}
+BENCHMARK(BM_ProcessMessagesTimerPending);
+
+// The same pumps as full passes of the platform's dispatcher (AG_PLAIN_PUMP=1).
+void BM_ProcessMessagesPlain(benchmark::State& state) {
+  ShownPaintBox();
+  TEventDispatcher* dispatcher = TEventDispatcher::Instance();
+  const bool fast = dispatcher && dispatcher->FastPath();
+  if (dispatcher) dispatcher->SetFastPath(false);
+  for (auto _ : state) Application->ProcessMessages();
+  if (dispatcher) dispatcher->SetFastPath(fast);
+}
+BENCHMARK(BM_ProcessMessagesPlain);
 
 // The walk of canvas_bench's BM_LineToShort, here on the canvas of a shown
 // paint box: its surface has an observer, told of the first change after each

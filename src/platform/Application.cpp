@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/raster/Color.h"
+#include "EventDispatcher.h"
 #include "Form.h"
 #include "QtSupport.h"
 #include "ToolkitOptions.h"
@@ -86,6 +87,10 @@ TApplication::TApplication(int& argc, char** argv, const TProgramDescription& pr
     std::exit(1);
   }
   gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
+  FDispatcher = TEventDispatcher::Install();
+  // Dialogs are Qt's own: a desktop's native ones (GTK) would need GLib's
+  // main loop on this thread, which the dispatcher does without.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   gStartingUp = true;
   FQtApplication = std::make_unique<QApplication>(argc, argv);
   gStartingUp = false;
@@ -108,12 +113,44 @@ int TApplication::Run() {
   return QApplication::exec();
 }
 
-// Posted events are sent first and explicitly: the GLib event dispatcher only
-// sends them when something was posted since its last pass, so a pump nested
-// in a handler of a posted event would otherwise skip those already waiting.
+// Posted events are sent first and explicitly where Qt's own dispatcher runs:
+// the GLib one only sends them when something was posted since its last pass,
+// so a pump nested in a handler of a posted event would otherwise skip those
+// already waiting. Ours sends them in every pass it makes.
 void TApplication::ProcessMessages() {
+  if (FDispatcher) {
+    FDispatcher->processEvents(QEventLoop::AllEvents);
+    return;
+  }
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+
+// Ends a wait for events: its tick only has to wake the dispatcher.
+class TWakeAt : public QObject {
+ public:
+  explicit TWakeAt(int milliseconds) : FId(startTimer(milliseconds, Qt::PreciseTimer)) {}
+  ~TWakeAt() override { killTimer(FId); }
+
+ protected:
+  void timerEvent(QTimerEvent*) override {}
+
+ private:
+  int FId;
+};
+
+}  // namespace
+
+void TApplication::WaitMessages(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) {
+    ProcessMessages();
+    return;
+  }
+  TWakeAt wake(int(left.count()));
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void TApplication::Terminate() {

@@ -3,6 +3,7 @@
 // why it cannot), creates the forms, runs the message loop, pumps messages on
 // request, and is the one place where a failing handler is reported.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ class QApplication;
 namespace platform {
 
 class TForm;
+class TEventDispatcher;
 
 class TApplication : public TComponent {
  public:
@@ -40,14 +42,24 @@ class TApplication : public TComponent {
   // Runs the message loop until the main form closes; returns the exit code.
   int Run();
 
-  // One full pass of Qt's event processing: every event pending now, timers and
-  // paints included, then return.
+  // Handles every event pending at the moment of the call (posted events, also
+  // from other threads, window-system input, due timers, socket activity,
+  // paints), then returns. When nothing can be pending it returns at once,
+  // without entering the kernel (see TEventDispatcher), so a pump costs what
+  // its work costs.
   //
   // Any handler may call it, and any handler may run inside it, to any depth:
   // a handler that pumps lets every other handler run nested in its call, and
-  // goes on with whatever state they left when the pump returns. Handlers
-  // signal each other only through state; nothing here guards against nesting.
+  // goes on with whatever state they left when the pump returns. An event
+  // queued behind the one whose handler pumps is handled inside that pump.
+  // Handlers signal each other only through state; nothing here guards
+  // against nesting.
   void ProcessMessages();
+
+  // As ProcessMessages; where nothing was pending, first waits for something
+  // to arrive, at most until `deadline` (steady clock). The thread sleeps
+  // meanwhile; input is handled the moment it comes.
+  void WaitMessages(std::chrono::steady_clock::time_point deadline);
 
   void Terminate();
   bool Terminated() const { return FTerminated; }
@@ -83,6 +95,7 @@ class TApplication : public TComponent {
 
   std::unique_ptr<QApplication> FQtApplication;
   TForm* FMainForm = nullptr;
+  TEventDispatcher* FDispatcher = nullptr;  // owned by Qt; nullptr: Qt's own
   bool FTerminated = false;
 };
 

@@ -359,18 +359,27 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
   ASSERT_EQ(CountColour(rebuilt, Interior(program.DrawingArea()), kLime), 0) << "the drawing area was wiped";
   ASSERT_EQ(CountColour(rebuilt, program.DrawingArea(), kBlue), 0) << "nothing drew in direct mode yet";
 
+  // An Esc that reaches the program together with the click is handled in
+  // the run's first pump, before a line is drawn; such an attempt shows no
+  // trace to judge and is made again (each run opens with a fresh frame).
   const QPoint preset = places::PresetButton(7);
-  program.Xdotool({"mousemove", "--window", program.Window(), QString::number(preset.x()), QString::number(preset.y()),
-                   "click", "1", "key", "Escape", "mousemove", "--window", program.Window(),
-                   QString::number(places::kRestingSpot.x()), QString::number(places::kRestingSpot.y())});
-  // Esc has stopped the run once blue shows and two screenshots agree.
   const QRect pb = program.DrawingArea();
-  QImage previous;
-  const QImage shot = WaitForScreen("preset-7", [&](const QImage& screen) {
-    const bool stopped = CountColour(screen, pb, kBlue) > 0 && !previous.isNull() && SameInside(previous, screen, pb);
-    previous = screen;
-    return stopped;
-  });
+  QImage shot;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    program.Xdotool({"mousemove", "--window", program.Window(), QString::number(preset.x()),
+                     QString::number(preset.y()), "click", "1", "sleep", "0.05", "key", "Escape", "mousemove",
+                     "--window", program.Window(), QString::number(places::kRestingSpot.x()),
+                     QString::number(places::kRestingSpot.y())});
+    // Esc has stopped the run once blue shows and two screenshots agree.
+    QImage previous;
+    shot = WaitForScreen("preset-7", [&](const QImage& screen) {
+      const bool stopped = CountColour(screen, pb, kBlue) > 0 && !previous.isNull() && SameInside(previous, screen, pb);
+      previous = screen;
+      return stopped;
+    }, 1500);
+    if (CountColour(shot, pb, kBlue) > 0) break;
+    std::cout << "attempt " << attempt << ": Esc came with the click" << std::endl;
+  }
   EXPECT_EQ(ColourAt(shot, pb.topLeft()), kBlack) << "the run opens with a frame refresh that wipes the border";
 
   std::vector<std::uint8_t> lit(std::size_t(pb.width()) * std::size_t(pb.height()));
@@ -383,7 +392,10 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
   ASSERT_TRUE(entry.HasPhases);
   const TRunSettings settings{entry.Phases, {entry.S1, entry.S2, entry.s3, entry.S4}, engine::GainsOf(100, 100, 100, 100),
                               entry.Formula};
-  const TTraceFit fit = FitDirectTrace(settings, pb.width(), pb.height(), lit, 200000);
+  // Between the click and Esc a run may go through millions of points; the
+  // fit looks for the frame that Esc ended among all of them.
+  constexpr int kMostPassesBeforeEsc = 4'000'000;
+  const TTraceFit fit = FitDirectTrace(settings, pb.width(), pb.height(), lit, kMostPassesBeforeEsc);
   std::cout << "preset 7: best fit after " << fit.Passes << " passes; computed " << fit.ModelPixels << " pixels, "
             << fit.MatchedPixels << " of them lit; " << fit.ScreenPixels << " blue on the screen, " << fit.StrayPixels
             << " of them stray" << std::endl;
@@ -395,7 +407,7 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
   // the fit finds blue pixels far from that trace.
   TRunSettings other = settings;
   other.Steps.Z1 = 320;
-  EXPECT_GT(FitDirectTrace(other, pb.width(), pb.height(), lit, 200000).StrayPixels, 0);
+  EXPECT_GT(FitDirectTrace(other, pb.width(), pb.height(), lit, kMostPassesBeforeEsc).StrayPixels, 0);
   EXPECT_FALSE(FigureMoves("stopped", false)) << "Esc stopped the preset's run";
 }
 

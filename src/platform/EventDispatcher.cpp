@@ -1,0 +1,189 @@
+#include "EventDispatcher.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QThread>
+#include <QtCore/private/qeventdispatcher_unix_p.h>
+#include <QtCore/private/qobject_p.h>
+#include <QtCore/private/qthread_p.h>
+#include <QtCore/private/qtimerinfo_unix_p.h>
+#include <QtGui/private/qgenericunixeventdispatcher_p.h>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformintegration.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+TEventDispatcher* gInstance = nullptr;
+
+constexpr QEventLoop::ProcessEventsFlags kExclusions =
+    QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+
+bool PlainPumpWanted() {
+  const char* plain = std::getenv("AG_PLAIN_PUMP");
+  return plain && *plain && std::strcmp(plain, "0") != 0;
+}
+
+// The platform plugin makes a GLib dispatcher unless told not to. Under GLib a
+// source being dispatched is not dispatched again by a nested pass, so a
+// window-system event queued behind one whose handler pumps would wait for the
+// handler to return; the UNIX dispatcher has no such gap.
+class TNoGlibWhileMaking {
+ public:
+  TNoGlibWhileMaking() : FWasSet(qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+    if (!FWasSet) qputenv("QT_NO_GLIB", "1");
+  }
+  ~TNoGlibWhileMaking() {
+    if (!FWasSet) qunsetenv("QT_NO_GLIB");
+  }
+  TNoGlibWhileMaking(const TNoGlibWhileMaking&) = delete;
+  TNoGlibWhileMaking& operator=(const TNoGlibWhileMaking&) = delete;
+
+ private:
+  bool FWasSet;
+};
+
+}  // namespace
+
+TEventDispatcher* TEventDispatcher::Install() {
+  if (gInstance || QThread::currentThread()->eventDispatcher()) return gInstance;
+  if (std::strcmp(qVersion(), QT_VERSION_STR) != 0) {
+    // Qt's own UNIX dispatcher then, with the same delivery in nested pumps.
+    qputenv("QT_NO_GLIB", "1");
+    return nullptr;
+  }
+  auto* dispatcher = new TEventDispatcher;
+  dispatcher->FWantFastPath = !PlainPumpWanted();
+  QCoreApplication::setEventDispatcher(dispatcher);
+  gInstance = dispatcher;
+  return dispatcher;
+}
+
+TEventDispatcher* TEventDispatcher::Instance() { return gInstance; }
+
+TEventDispatcher::~TEventDispatcher() {
+  if (gInstance == this) gInstance = nullptr;
+  delete FPlatform.exchange(nullptr);
+}
+
+// The platform's dispatcher is made on the first call that needs it. Qt asks
+// for nothing but wake-ups until its platform plugin exists, and the plugin
+// makes the dispatcher that fits it (the X one reads the X connection itself).
+QAbstractEventDispatcher* TEventDispatcher::Platform() {
+  QAbstractEventDispatcher* platform = FPlatform.load(std::memory_order_acquire);
+  if (!platform) {
+    CreatePlatform();
+    platform = FPlatform.load(std::memory_order_acquire);
+  }
+  return platform;
+}
+
+void TEventDispatcher::CreatePlatform() {
+  QAbstractEventDispatcher* platform = nullptr;
+  {
+    TNoGlibWhileMaking noGlib;
+    QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
+    platform = integration ? integration->createEventDispatcher() : createUnixEventDispatcher();
+  }
+  platform->setParent(this);
+  connect(platform, &QAbstractEventDispatcher::aboutToBlock, this, &QAbstractEventDispatcher::aboutToBlock);
+  connect(platform, &QAbstractEventDispatcher::awake, this, &QAbstractEventDispatcher::awake);
+  if (auto* unixDispatcher = qobject_cast<QEventDispatcherUNIX*>(platform))
+    FTimers = &static_cast<QEventDispatcherUNIXPrivate*>(QObjectPrivate::get(unixDispatcher))->timerList;
+  FThreadData = QObjectPrivate::get(this)->threadData.loadRelaxed();
+  SetFastPath(FWantFastPath);
+  FPlatform.store(platform, std::memory_order_seq_cst);
+  // A wake-up that came from another thread before there was anything to wake.
+  if (FMayBePending.load(std::memory_order_seq_cst)) platform->wakeUp();
+}
+
+bool TEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
+  QAbstractEventDispatcher* platform = Platform();
+  if (!(flags & QEventLoop::WaitForMoreEvents) && NothingCanBePending()) return false;
+  FMayBePending.store(false, std::memory_order_seq_cst);
+  ++FFullPasses;
+  // A handler of this pass that pumps finds the pass's remaining work pending.
+  FLeftoversUndrained = true;
+  const bool handled = platform->processEvents(flags);
+  // Whatever was pending when this pass began has been handled, here or by
+  // a pass nested in one of its handlers; the rest set the flag on arrival.
+  FLeftoversUndrained = false;
+  if ((flags & kExclusions) || LeftBehind()) FMayBePending.store(true, std::memory_order_seq_cst);
+  // Output of this pass's handlers goes out now, not at some later pass.
+  emit awake();
+  return handled;
+}
+
+bool TEventDispatcher::NothingCanBePending() const {
+  if (!FFastPath || FLeftoversUndrained || FSocketNotifiers > 0) return false;
+  if (FMayBePending.load(std::memory_order_acquire)) return false;
+  return !TimerDue();
+}
+
+// The platform dispatcher's own test: its first timer whose handler is not
+// running, against its own clock, is due when there is no time left to wait.
+bool TEventDispatcher::TimerDue() const {
+  if (FTimers->isEmpty()) return false;
+  timespec wait{};
+  return FTimers->timerWait(wait) && wait.tv_sec == 0 && wait.tv_nsec == 0;
+}
+
+// Events a pass could not deliver: window-system events it excluded, posted
+// events re-posted for later (a deferred delete not yet due).
+bool TEventDispatcher::LeftBehind() const {
+  if (QWindowSystemInterface::windowSystemEventsQueued() > 0) return true;
+  QPostEventList& posted = FThreadData->postEventList;
+  QMutexLocker lock(&posted.mutex);
+  for (qsizetype i = posted.startOffset; i < posted.size(); ++i)
+    if (posted.at(i).event) return true;
+  return false;
+}
+
+void TEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
+  ++FSocketNotifiers;
+  Platform()->registerSocketNotifier(notifier);
+}
+
+void TEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
+  if (FSocketNotifiers > 0) --FSocketNotifiers;
+  Platform()->unregisterSocketNotifier(notifier);
+}
+
+void TEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object) {
+  Platform()->registerTimer(timerId, interval, timerType, object);
+}
+
+bool TEventDispatcher::unregisterTimer(int timerId) { return Platform()->unregisterTimer(timerId); }
+
+bool TEventDispatcher::unregisterTimers(QObject* object) { return Platform()->unregisterTimers(object); }
+
+QList<QAbstractEventDispatcher::TimerInfo> TEventDispatcher::registeredTimers(QObject* object) const {
+  QAbstractEventDispatcher* platform = FPlatform.load(std::memory_order_acquire);
+  return platform ? platform->registeredTimers(object) : QList<TimerInfo>{};
+}
+
+int TEventDispatcher::remainingTime(int timerId) { return Platform()->remainingTime(timerId); }
+
+// From any thread.
+void TEventDispatcher::wakeUp() {
+  FMayBePending.store(true, std::memory_order_seq_cst);
+  if (QAbstractEventDispatcher* platform = FPlatform.load(std::memory_order_seq_cst)) platform->wakeUp();
+}
+
+void TEventDispatcher::interrupt() {
+  FMayBePending.store(true, std::memory_order_seq_cst);
+  if (QAbstractEventDispatcher* platform = FPlatform.load(std::memory_order_seq_cst)) platform->interrupt();
+}
+
+void TEventDispatcher::startingUp() { Platform()->startingUp(); }
+
+void TEventDispatcher::closingDown() {
+  if (QAbstractEventDispatcher* platform = FPlatform.load(std::memory_order_acquire)) platform->closingDown();
+}
+
+}  // namespace platform

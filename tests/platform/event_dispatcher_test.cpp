@@ -1,0 +1,247 @@
+// The pump's promise, with the fast path of TEventDispatcher on and off: each
+// kind of pending work is seen by the very next pump, also a pump nested in a
+// handler of an unfinished pass. Runs on the offscreen platform and, as
+// OnX.*, on the X server of the window tests.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QWidget>
+#include <qpa/qwindowsysteminterface.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "EventDriver.h"
+#include "platform/EventDispatcher.h"
+
+using namespace platform;
+using namespace testing_support;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A window that records the keys and custom events reaching it; the handler
+// of a key may be given work to do (a nested pump).
+class RecordingWidget : public QWidget {
+ public:
+  std::string keys;
+  int customEvents = 0;
+  std::function<void(int key)> onKey;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    keys += char(event->key());
+    if (onKey) onKey(event->key());
+  }
+  void customEvent(QEvent*) override { ++customEvents; }
+};
+
+TEventDispatcher* Dispatcher() { return TEventDispatcher::Instance(); }
+
+class EventDispatcherTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Dispatcher(), nullptr) << "the program's dispatcher is installed";
+    Dispatcher()->SetFastPath(GetParam());
+    ASSERT_EQ(Dispatcher()->FastPath(), GetParam());
+    widget.resize(120, 90);
+    widget.show();
+    widget.activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return widget.isVisible() && widget.windowHandle()->isExposed(); }));
+    PumpFor(50);  // whatever showing it brought
+  }
+  void TearDown() override { Dispatcher()->SetFastPath(true); }
+
+  RecordingWidget widget;
+};
+
+// Queues a key press through the window system's own queue, as the platform's
+// reader does with input from the display.
+void QueueWindowSystemKey(QWidget& widget, Qt::Key key) {
+  QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+      widget.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(char(key))));
+}
+
+}  // namespace
+
+// Each row makes something pending, then runs exactly one pump (from the test,
+// or nested in a handler of an unfinished pass) and asks whether it was seen.
+TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
+  struct Case {
+    const char* name;
+    std::function<bool(RecordingWidget&)> pendingThenOnePump;
+  };
+  const Case cases[] = {
+      {"PostedEvent",
+       [](RecordingWidget& widget) {
+         QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+         Application->ProcessMessages();
+         return widget.customEvents == 1;
+       }},
+      {"PostFromAnotherThread",
+       [](RecordingWidget& widget) {
+         std::thread poster([&widget] { QCoreApplication::postEvent(&widget, new QEvent(QEvent::User)); });
+         poster.join();
+         Application->ProcessMessages();
+         return widget.customEvents == 1;
+       }},
+      {"PostedEventQueuedBehindOneWhoseHandlerPumps",
+       [](RecordingWidget& widget) {
+         bool seenInside = false;
+         Queue([&] {
+           Application->ProcessMessages();
+           seenInside = widget.customEvents == 1;
+         });
+         QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+         Application->ProcessMessages();
+         return seenInside;
+       }},
+      {"WindowSystemEvent",
+       [](RecordingWidget& widget) {
+         QueueWindowSystemKey(widget, Qt::Key_A);
+         Application->ProcessMessages();
+         return widget.keys == "A";
+       }},
+      {"WindowSystemEventQueuedBehindOneWhoseHandlerPumps",
+       [](RecordingWidget& widget) {
+         std::string seenInside;
+         widget.onKey = [&](int key) {
+           if (key != Qt::Key_A) return;
+           Application->ProcessMessages();
+           seenInside = widget.keys;
+         };
+         QueueWindowSystemKey(widget, Qt::Key_A);
+         QueueWindowSystemKey(widget, Qt::Key_B);
+         Application->ProcessMessages();
+         widget.onKey = nullptr;
+         return seenInside == "AB";
+       }},
+      {"SocketNotifier",
+       [](RecordingWidget&) {
+         int fds[2];
+         if (pipe(fds) != 0) return false;
+         bool activated = false;
+         {
+           QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
+           QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+             char byte;
+             activated = read(fds[0], &byte, 1) == 1;
+           });
+           Application->ProcessMessages();  // registered, nothing to read yet
+           if (activated || write(fds[1], "x", 1) != 1) return false;
+           Application->ProcessMessages();
+         }
+         close(fds[0]);
+         close(fds[1]);
+         return activated;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    widget.keys.clear();
+    widget.customEvents = 0;
+    EXPECT_TRUE(c.pendingThenOnePump(widget));
+    PumpFor(5);
+  }
+}
+
+// The timer is handled by the first pump that starts at or after its deadline,
+// and by none before it (the deadline Qt keeps lies between the two clock
+// readings around its start).
+TEST_P(EventDispatcherTest, APreciseTimerIsSeenByTheFirstPumpAtItsDeadline) {
+  constexpr auto kInterval = std::chrono::milliseconds(20);
+  bool fired = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
+  const auto beforeStart = Clock::now();
+  timer.start(kInterval);
+  const auto afterStart = Clock::now();
+  for (;;) {
+    const auto pumpStarts = Clock::now();
+    Application->ProcessMessages();
+    const auto pumpEnds = Clock::now();
+    if (fired) {
+      EXPECT_GE(pumpEnds, beforeStart + kInterval);
+      break;
+    }
+    ASSERT_LT(pumpStarts, afterStart + kInterval) << "a pump past the deadline missed the timer";
+  }
+}
+
+// A tick whose handler pumps once after a second timer has become due: the
+// second one is handled inside that pump.
+TEST_P(EventDispatcherTest, ASecondDueTimerIsSeenInsideANestedPump) {
+  bool secondFired = false;
+  bool secondFiredInside = false;
+  bool firstDone = false;
+  QTimer second;
+  second.setSingleShot(true);
+  second.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&second, &QTimer::timeout, [&] { secondFired = true; });
+  QTimer first;
+  first.setSingleShot(true);
+  first.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&first, &QTimer::timeout, [&] {
+    QThread::msleep(30);  // the second is due now
+    Application->ProcessMessages();
+    secondFiredInside = secondFired;
+    firstDone = true;
+  });
+  first.start(5);
+  second.start(15);
+  ASSERT_TRUE(PumpUntil([&] { return firstDone; }));
+  EXPECT_TRUE(secondFiredInside);
+}
+
+// With nothing pending the fast path makes no pass of the platform's
+// dispatcher at all; without it every pump makes one.
+TEST_P(EventDispatcherTest, IdlePumpsMakeFullPassesOnlyWithoutTheFastPath) {
+  QTimer later;  // a timer that is not due keeps nothing pending
+  later.start(60000);
+  PumpFor(20);
+  const long before = Dispatcher()->FullPasses();
+  for (int pump = 0; pump < 1000; ++pump) Application->ProcessMessages();
+  const long passes = Dispatcher()->FullPasses() - before;
+  if (GetParam())
+    EXPECT_LT(passes, 20) << "idle pumps entered the platform's dispatcher";
+  else
+    EXPECT_EQ(passes, 1000);
+}
+
+// Input from outside the program: a key typed on the X server by xdotool
+// reaches the window while only pumps run, as does a second key queued behind
+// one whose handler pumps.
+TEST_P(EventDispatcherTest, KeysFromTheXServerReachTheWindowThroughThePumps) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+  const std::string id = std::to_string(widget.winId());
+  ASSERT_EQ(std::system(("xdotool windowactivate --sync " + id + " 2>/dev/null").c_str()), 0);
+  ASSERT_TRUE(PumpUntil([&] { return widget.isActiveWindow(); }));
+
+  ASSERT_EQ(std::system("xdotool key x"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return widget.keys == "X"; }, 3000)) << widget.keys;
+
+  widget.keys.clear();
+  std::string seenInside;
+  widget.onKey = [&](int key) {
+    if (key == Qt::Key_Y) {
+      PumpUntil([&] { return widget.keys.size() >= 2; }, 3000);
+      seenInside = widget.keys;
+    }
+  };
+  ASSERT_EQ(std::system("xdotool key y z"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return widget.keys.size() >= 2; }, 3000));
+  widget.onKey = nullptr;
+  EXPECT_EQ(seenInside, "YZ");
+}
+
+INSTANTIATE_TEST_SUITE_P(FastPath, EventDispatcherTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
