@@ -183,6 +183,13 @@ void TForm::SetWindowState(TWindowState state) {
   }
 }
 
+bool TForm::FullScreen() const { return Widget()->isFullScreen(); }
+
+void TForm::SetFullScreen(bool fullScreen) {
+  const Qt::WindowStates state = Widget()->windowState();
+  Widget()->setWindowState(fullScreen ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
+}
+
 void TForm::Show() {
   FShown = true;
   FHoldResizes = !FActivated;
