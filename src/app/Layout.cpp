@@ -6,6 +6,7 @@
 
 #include "app/MainForm.h"
 #include "app/NestingLevel.h"
+#include "app/Shortcuts.h"
 #include "app/StoredControls.h"
 
 using namespace platform;
@@ -95,6 +96,7 @@ void TMainForm::CreateWindowControls() {
   pb->SetAlign(TAlign::alClient);
   pb->OnMouseDown = Bind(&TMainForm::pbMouseDown);
   pb->SetAccessibleName("Drawing area");
+  pb->SetAccessibleDescription("The moving figure. Keys:\n" + ShortcutHelpText("  "));
 
   for (const TColorScheme& scheme : kColorSchemes) {
     TSpeedButton* button = NewSchemeButton(this, PnTop, scheme);
@@ -169,6 +171,7 @@ void TMainForm::LayOut() {
   FBuffer->SetHeight(pb->Height() - kLayoutBufferMargin);
   // 9. Clear the drawing area to pnMain's black.
   pb->Repaint();
+  FFigure.DrawingAreaWiped();
   // 10. The panels take the scheme's colour.
   for (TPanel* panel : {pnMidBottom, pnBottom, pnRight, pnLeft, PnTop}) panel->SetColor(FPanelColor);
   // 11. The caption panels stand centred over the drawing area: PnTop starts
@@ -196,6 +199,7 @@ void TMainForm::ResetDrawingArea() {
   FBuffer = std::make_unique<TBitmap>();
   FBuffer->SetWidth(pb->Width() - kRebuildBufferMargin);
   FBuffer->SetHeight(pb->Height() - kRebuildBufferMargin);
+  FFigure.BufferReplaced();
   FCenterX = pb->Width() / 2;
   DrawFrameBorder();
 }

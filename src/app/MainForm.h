@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/FigureRecord.h"
 #include "engine/Oscillators.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
@@ -136,6 +137,17 @@ class TMainForm : public platform::TForm {
   // presets/
   void Btn1Click(TObject* Sender);
 
+  // app/: keeping the figure (KeepFigure.cpp) and the keys that reach every
+  // button (Shortcuts.cpp), previewed by FormKeyDown.
+  void SavePicture();
+  void CopyPicture();
+  void ExportVectors();
+  void ToggleFullScreen();
+  // A shortcut's action, with Key cleared so no control gets it too; other keys pass.
+  void ShortcutKey(std::uint16_t& Key, TShiftState Shift);
+  // The points the loop keeps of the figure; on unless a benchmark turns it off.
+  engine::TFigureRecord& Figure() { return FFigure; }
+
   // State, readable for tests and benchmarks.
   TColor PanelColor() const { return FPanelColor; }
   const engine::TPhases& Phase() const { return FPhase; }
@@ -193,8 +205,8 @@ class TMainForm : public platform::TForm {
 
   void Pass(TRun& run);
   void RefreshFrame();
-  void DrawDirect(const TRun& run, int px, int py);
-  void DrawBuffered(const TRun& run, int px, int py);
+  void DrawDirect(const TRun& run, int px, int py, const engine::TExactOffset& exact);
+  void DrawBuffered(const TRun& run, int px, int py, const engine::TExactOffset& exact);
   void DrawMarker(TCanvas* canvas, const TRun& run, int px, int py);
   engine::TGains ReadGains() const;
   engine::TOscillatorSteps ReadSteps() const;
@@ -213,6 +225,8 @@ class TMainForm : public platform::TForm {
   int FLayoutDepth = 0;
   int FDeepestLayout = 0;
   bool FLayoutDue = false;
+
+  engine::TFigureRecord FFigure;
 };
 
 extern TMainForm* MainForm;

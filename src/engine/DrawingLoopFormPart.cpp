@@ -143,14 +143,15 @@ void TMainForm::Pass(TRun& run) {
   // both reads agree; should a pump ever come between them, the scale must
   // still follow the formula of this moment. Keep both reads.
   FScale = engine::ScaleOf(SelectedFormula());
-  const engine::TPixelOffset offset = engine::PixelOffsetOf(point, FScale, pb->Width());
+  const engine::TExactOffset exact = engine::ExactOffsetOf(point, FScale, pb->Width());
+  const engine::TPixelOffset offset = engine::Rounded(exact);
   const int px = run.cx + offset.dx;
   const int py = run.cy + offset.dy;
   // 6. Draw, on the target "Flicker" chooses now.
   if (ff->Down())
-    DrawDirect(run, px, py);
+    DrawDirect(run, px, py, exact);
   else
-    DrawBuffered(run, px, py);
+    DrawBuffered(run, px, py, exact);
   // 7. Advance the phases by this moment's steps.
   engine::AdvancePhases(FPhase, ReadSteps());
   // 8. Pump again; a stop requested in here ends the run after this pass.
@@ -162,6 +163,7 @@ void TMainForm::Pass(TRun& run) {
 void TMainForm::RefreshFrame() {
   if (ff->Down()) {
     pb->Repaint();
+    FFigure.DrawingAreaWiped();
     return;
   }
   const int width = pb->Width();
@@ -170,21 +172,25 @@ void TMainForm::RefreshFrame() {
   pb->Canvas()->CopyRect(Rect(kFrameInset, kFrameInset, width, height), *buffer, Rect(0, 0, width, height));
   buffer->Brush.Color = clBlack;
   buffer->FillRect(Rect(0, 0, width, height));
+  FFigure.BufferShown(width, height, FBuffer->Width(), FBuffer->Height());
 }
 
-void TMainForm::DrawDirect(const TRun& run, int px, int py) {
+void TMainForm::DrawDirect(const TRun& run, int px, int py, const engine::TExactOffset& exact) {
   TCanvas* canvas = pb->Canvas();
   if (run.Counter == 0) canvas->MoveTo(px, py);
   canvas->Pen.Color = clBlue;
+  FFigure.Line(engine::TFigureTarget::DrawingArea, clBlue, run.cx, run.cy, run.Counter == 0, canvas->PenPos(), exact);
   canvas->LineTo(px, py);
   DrawMarker(canvas, run, px, py);
 }
 
 // The lines of the hidden stretch are black.
-void TMainForm::DrawBuffered(const TRun& run, int px, int py) {
+void TMainForm::DrawBuffered(const TRun& run, int px, int py, const engine::TExactOffset& exact) {
   TCanvas* canvas = FBuffer->Canvas();
   if (run.Counter == 0) canvas->MoveTo(px, py);
   if (run.Counter >= kHiddenStretchFirst && run.Counter <= kHiddenStretchLast) canvas->Pen.Color = clBlack;
+  FFigure.Line(engine::TFigureTarget::Buffer, canvas->Pen.Color, run.cx, run.cy, run.Counter == 0, canvas->PenPos(),
+               exact);
   canvas->LineTo(px, py);
   DrawMarker(canvas, run, px, py);
 }
@@ -194,7 +200,10 @@ void TMainForm::DrawBuffered(const TRun& run, int px, int py) {
 void TMainForm::DrawMarker(TCanvas* canvas, const TRun& run, int px, int py) {
   if (!sbPts->Down()) return;
   canvas->Pen.Color = clYellow;
-  if (run.Counter % MarkerSpacing() == 0) canvas->Ellipse(px - 1, py - 1, px + 1, py + 1);
+  if (run.Counter % MarkerSpacing() == 0) {
+    canvas->Ellipse(px - 1, py - 1, px + 1, py + 1);
+    FFigure.Marker();
+  }
 }
 
 int TMainForm::MarkerSpacing() const { return kMarkerSpacingBase - sFP->Value(); }
@@ -202,8 +211,9 @@ int TMainForm::MarkerSpacing() const { return kMarkerSpacingBase - sFP->Value();
 void TMainForm::SpeedButton50Click(TObject*) { FStopRequested = true; }
 
 // Esc stops, whatever modifiers are held; the key still reaches the focused control.
-void TMainForm::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState) {
+void TMainForm::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift) {
   if (Key == VK_ESCAPE) FStopRequested = true;
+  else ShortcutKey(Key, Shift);
 }
 
 void TMainForm::pbMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int) {

@@ -41,9 +41,17 @@ double ScaleOf(int formula) { return FormulaOf(formula).Scale; }
 // is to nearest with ties to even.
 int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
 
-TPixelOffset PixelOffsetOf(const TMixedPoint& point, double scale, int width) {
+TExactOffset ExactOffsetOf(const TMixedPoint& point, double scale, int width) {
   const double perUnit = width / 6.0;
-  return TPixelOffset{RoundHalfEven((point.X * scale) * perUnit), RoundHalfEven((point.Y * scale) * perUnit)};
+  return TExactOffset{(point.X * scale) * perUnit, (point.Y * scale) * perUnit};
+}
+
+TPixelOffset Rounded(const TExactOffset& offset) {
+  return TPixelOffset{RoundHalfEven(offset.dx), RoundHalfEven(offset.dy)};
+}
+
+TPixelOffset PixelOffsetOf(const TMixedPoint& point, double scale, int width) {
+  return Rounded(ExactOffsetOf(point, scale, width));
 }
 
 TPhases StepsOf(const TOscillatorSteps& steps) {

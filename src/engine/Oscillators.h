@@ -35,6 +35,13 @@ struct TMixedPoint {
   double Y = 0.0;
 };
 
+// The offset of a point from its run's centre in pixels, before rounding.
+struct TExactOffset {
+  double dx = 0.0;
+  double dy = 0.0;
+  friend bool operator==(const TExactOffset&, const TExactOffset&) = default;
+};
+
 struct TPixelOffset {
   int dx = 0;
   int dy = 0;
@@ -72,6 +79,9 @@ double ScaleOf(int formula);
 int RoundHalfEven(double value);
 // (X * scale) * (width / 6), rounded: both axes scale with the drawing area's width.
 TPixelOffset PixelOffsetOf(const TMixedPoint& point, double scale, int width);
+// The same before rounding, and its rounding.
+TExactOffset ExactOffsetOf(const TMixedPoint& point, double scale, int width);
+TPixelOffset Rounded(const TExactOffset& offset);
 
 // Radians per point: Z1 and Z4 in millionths, Z2 and Z3 in hundred-thousandths.
 TPhases StepsOf(const TOscillatorSteps& steps);

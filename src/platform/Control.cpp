@@ -181,6 +181,10 @@ void TControl::SetAccessibleName(const std::string& name) {
   UpdateAccessibleName();
 }
 
+void TControl::SetAccessibleDescription(const std::string& description) {
+  FWidget->setAccessibleDescription(ToQString(description));
+}
+
 void TControl::UpdateAccessibleName() {
   const std::string& name = !FAccessibleName.empty() ? FAccessibleName : !FCaption.empty() ? FCaption : FHint;
   FWidget->setAccessibleName(ToQString(name));

@@ -61,6 +61,8 @@ class TControl : public TComponent {
   void SetEnabled(bool enabled);
   // The name assistive technology reads; by default the caption, else the hint.
   void SetAccessibleName(const std::string& name);
+  // What assistive technology reads out about the control beyond its name.
+  void SetAccessibleDescription(const std::string& description);
 
   QWidget* Widget() const { return FWidget; }
 

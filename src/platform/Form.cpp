@@ -198,6 +198,13 @@ void TForm::ShowInWindowState() {
   }
 }
 
+bool TForm::FullScreen() const { return Widget()->isFullScreen(); }
+
+void TForm::SetFullScreen(bool fullScreen) {
+  const Qt::WindowStates state = Widget()->windowState();
+  Widget()->setWindowState(fullScreen ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
+}
+
 void TForm::Show() {
   FShown = true;
   if (!FActivated) FHoldResizes = true;

@@ -46,6 +46,10 @@ class TForm : public TControl {
   void SetCaption(const std::string& caption) override;
   TWindowState WindowState() const { return FWindowState; }
   void SetWindowState(TWindowState state);
+  // Full screen on top of the window state: off again, the window returns to
+  // the state it had (normal or maximised). The new size comes as OnResize.
+  bool FullScreen() const;
+  void SetFullScreen(bool fullScreen);
   bool KeyPreview = false;
 
   void Show();

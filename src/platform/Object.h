@@ -40,6 +40,8 @@ constexpr std::uint16_t VK_LEFT = 37;
 constexpr std::uint16_t VK_UP = 38;
 constexpr std::uint16_t VK_RIGHT = 39;
 constexpr std::uint16_t VK_DOWN = 40;
+constexpr std::uint16_t VK_F5 = 116;
+constexpr std::uint16_t VK_F11 = 122;
 
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 using TMouseEvent =

@@ -9,6 +9,7 @@
 
 #include "Application.h"
 #include "QtSupport.h"
+#include "SurfaceImage.h"
 
 namespace platform {
 
@@ -119,8 +120,7 @@ void TPaintBox::PresentNow() {
 
 void TPaintBox::PaintRegion(QPainter& painter, const QRegion& region) {
   ++FPresentCount;
-  const QImage image(reinterpret_cast<const uchar*>(FSurface.Pixels()), FSurface.Width(), FSurface.Height(),
-                     qsizetype(FSurface.Width()) * 4, QImage::Format_RGB32);
+  const QImage image = SurfaceImage(FSurface);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& rect : region) painter.drawImage(rect.topLeft(), image, rect);
 }

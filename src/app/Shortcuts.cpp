@@ -1,0 +1,72 @@
+// The keys that stand for the window's buttons and for its additions. A key
+// does what a click on its button does, through the button itself, so groups,
+// the bank of the moment and the click handlers all apply as for the mouse.
+
+#include "app/Shortcuts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/MainForm.h"
+
+using namespace platform;
+
+namespace {
+
+struct TShortcut {
+  std::uint16_t Key;
+  TShiftState Modifiers;
+  void (*Perform)(TMainForm& form);
+};
+
+constexpr TShortcut kShortcuts[] = {
+    {VK_F5,  0,                [](TMainForm& form) { form.play->Click(); }},
+    {'B',    0,                [](TMainForm& form) { form.bnk->Click(); }},
+    {'F',    0,                [](TMainForm& form) { form.ff->Click(); }},
+    {'P',    0,                [](TMainForm& form) { form.sbPts->Click(); }},
+    {'1',    ssCtrl,           [](TMainForm& form) { form.cg->Click(); }},
+    {'2',    ssCtrl,           [](TMainForm& form) { form.cn->Click(); }},
+    {'3',    ssCtrl,           [](TMainForm& form) { form.cb->Click(); }},
+    {'Q',    ssCtrl,           [](TMainForm& form) { form.SpeedButton1->Click(); }},
+    {'S',    ssCtrl,           [](TMainForm& form) { form.SavePicture(); }},
+    {'C',    ssCtrl,           [](TMainForm& form) { form.CopyPicture(); }},
+    {'S',    ssCtrl | ssShift, [](TMainForm& form) { form.ExportVectors(); }},
+    {VK_F11, 0,                [](TMainForm& form) { form.ToggleFullScreen(); }},
+};
+
+// Digits 1..9, 0 give presets 1..10, with Alt 11..20; D gives 21. None: 0.
+int PresetOfKey(std::uint16_t key, TShiftState modifiers) {
+  if (key == 'D' && modifiers == 0) return 21;
+  if (key < '0' || key > '9' || (modifiers != 0 && modifiers != ssAlt)) return 0;
+  const int digit = key == '0' ? 10 : key - '0';
+  return modifiers == ssAlt ? 10 + digit : digit;
+}
+
+}  // namespace
+
+void TMainForm::ShortcutKey(std::uint16_t& Key, TShiftState Shift) {
+  const TShiftState modifiers = Shift & (ssShift | ssAlt | ssCtrl);
+  if (const int preset = PresetOfKey(Key, modifiers)) {
+    Key = 0;
+    (preset == 21 ? SpeedButton24 : PresetButtons[std::size_t(preset - 1)])->Click();
+    return;
+  }
+  for (const TShortcut& shortcut : kShortcuts) {
+    if (shortcut.Key != Key || shortcut.Modifiers != modifiers) continue;
+    // Cleared first: an action that fails is reported, and the key still goes no further.
+    Key = 0;
+    shortcut.Perform(*this);
+    return;
+  }
+}
+
+std::string ShortcutHelpText(const std::string& indent) {
+  std::size_t column = 0;
+  for (const TShortcutHelp& entry : kShortcutHelp) column = std::max(column, std::strlen(entry.Keys));
+  std::string text;
+  for (const TShortcutHelp& entry : kShortcutHelp) {
+    const std::string keys = entry.Keys;
+    text += indent + keys + std::string(column - keys.size() + 2, ' ') + entry.Does + "\n";
+  }
+  return text;
+}

@@ -1,0 +1,89 @@
+#include "FigureRecord.h"
+
+#include <utility>
+
+namespace engine {
+
+TFigurePicture::TFigurePicture(int capacity) : FPoints(std::size_t(capacity)) {
+  FStretches.reserve(256);
+  FMarkers.reserve(std::size_t(capacity));
+}
+
+void TFigurePicture::Clear() {
+  FCount = 0;
+  FStretches.clear();
+  FMarkers.clear();
+  FOpen = false;
+  FComplete = true;
+}
+
+TFigureRecord::TFigureRecord() : FArea(kCapacity), FFrameA(kCapacity), FFrameB(kCapacity) {}
+
+void TFigureRecord::SetEnabled(bool enabled) {
+  FEnabled = enabled;
+  if (enabled) return;
+  for (TFigurePicture* picture : {&FArea, &FFrameA, &FFrameB}) picture->Clear();
+  FPens[0] = FPens[1] = TPen{};
+  FLastKept = nullptr;
+}
+
+// A line that does not follow the last one (a move, a new colour or centre, a
+// picture just wiped) opens a stretch. Without a move it starts at the pen:
+// at the last point kept for this target when that is where the pen stands,
+// else at the pen's pixel.
+void TFigureRecord::OpenStretch(TFigureTarget target, platform::TColor color, int centerX, int centerY, bool moved,
+                                platform::TPoint from) {
+  TFigurePicture& picture = PictureOf(target);
+  TFigureStretch stretch{color, centerX, centerY, !moved, TExactOffset{}, picture.FCount, 0};
+  if (!moved) {
+    CarryPen(target, picture);
+    const TPen& pen = FPens[std::size_t(target)];
+    const TPixelOffset rounded = Rounded(pen.Offset);
+    const bool penIsLastPoint = pen.Known && pen.CenterX + rounded.dx == from.X && pen.CenterY + rounded.dy == from.Y;
+    if (penIsLastPoint && pen.CenterX == centerX && pen.CenterY == centerY)
+      stretch.Start = pen.Offset;
+    else
+      stretch.Start = TExactOffset{double(from.X - centerX), double(from.Y - centerY)};
+  }
+  picture.FStretches.push_back(stretch);
+  picture.FOpen = true;
+}
+
+// Notes the last point of `picture` as where the target's pen stands.
+void TFigureRecord::CarryPen(TFigureTarget target, const TFigurePicture& picture) {
+  if (picture.FCount == 0) return;
+  const TFigureStretch& last = picture.FStretches.back();
+  FPens[std::size_t(target)] =
+      TPen{true, picture.FPoints[std::size_t(picture.FCount - 1)], last.CenterX, last.CenterY};
+}
+
+void TFigureRecord::BufferShown(int width, int height, int bufferWidth, int bufferHeight) {
+  CarryPen(TFigureTarget::Buffer, *FBuffer);
+  CarryPen(TFigureTarget::DrawingArea, FArea);
+  std::swap(FBuffer, FShown);
+  FBuffer->Clear();
+  FShownWidth = width;
+  FShownHeight = height;
+  FShownBufferWidth = bufferWidth;
+  FShownBufferHeight = bufferHeight;
+  // The copy covers what was drawn onto the drawing area before it.
+  FArea.Clear();
+  FLastKept = nullptr;
+}
+
+void TFigureRecord::DrawingAreaWiped() {
+  CarryPen(TFigureTarget::DrawingArea, FArea);
+  FArea.Clear();
+  FShown->Clear();
+  FShownWidth = 0;
+  FShownHeight = 0;
+  FLastKept = nullptr;
+}
+
+void TFigureRecord::BufferReplaced() {
+  FBuffer->Clear();
+  FPens[std::size_t(TFigureTarget::Buffer)] = TPen{};
+  FLastKept = nullptr;
+}
+
+}  // namespace engine

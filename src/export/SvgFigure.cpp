@@ -1,0 +1,111 @@
+#include "SvgFigure.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace figure_export {
+
+namespace {
+
+using engine::TExactOffset;
+using engine::TFigurePicture;
+using engine::TFigureStretch;
+
+// The shortest text that reads back as the same double.
+void AppendNumber(std::string& out, double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+void AppendPoint(std::string& out, const TExactOffset& point) {
+  AppendNumber(out, point.dx);
+  out += ',';
+  AppendNumber(out, point.dy);
+}
+
+std::string ColorText(platform::TColor color) {
+  const platform::TColor rgb = platform::ColorToRGB(color);
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", platform::GetRValue(rgb), platform::GetGValue(rgb),
+                platform::GetBValue(rgb));
+  return text;
+}
+
+// A line drawn in black is the hidden stretch: on the black background it
+// shows nothing, and the file leaves it out.
+bool Hidden(const TFigureStretch& stretch) { return platform::ColorToRGB(stretch.Color) == platform::clBlack; }
+
+void AppendPolyline(std::string& out, const TFigurePicture& picture, const TFigureStretch& stretch) {
+  const int pointCount = stretch.Count + (stretch.HasStart ? 1 : 0);
+  if (Hidden(stretch) || pointCount < 2) return;
+  out += "<polyline fill=\"none\" stroke=\"" + ColorText(stretch.Color) + "\" stroke-width=\"1\" points=\"";
+  if (stretch.HasStart) {
+    AppendPoint(out, stretch.Start);
+    out += ' ';
+  }
+  for (int i = 0; i < stretch.Count; ++i) {
+    if (i > 0) out += ' ';
+    AppendPoint(out, picture.Points()[std::size_t(stretch.First + i)]);
+  }
+  out += "\"/>\n";
+}
+
+void AppendMarker(std::string& out, const TExactOffset& point) {
+  out += "<circle cx=\"";
+  AppendNumber(out, point.dx);
+  out += "\" cy=\"";
+  AppendNumber(out, point.dy);
+  out += "\" r=\"1\" fill=\"none\" stroke=\"#ffff00\" stroke-width=\"1\"/>\n";
+}
+
+// Each stretch in a group placed at its centre's pixel; the pixel (x, y)
+// covers x..x+1, so its middle is half a pixel further.
+void AppendPicture(std::string& out, const TFigurePicture& picture) {
+  const auto& markers = picture.Markers();
+  std::size_t marker = 0;
+  for (const TFigureStretch& stretch : picture.Stretches()) {
+    out += "<g transform=\"translate(" + std::to_string(stretch.CenterX) + ".5 " + std::to_string(stretch.CenterY) +
+           ".5)\">\n";
+    AppendPolyline(out, picture, stretch);
+    const int end = stretch.First + stretch.Count;
+    for (; marker < markers.size() && markers[marker] < end; ++marker)
+      AppendMarker(out, picture.Points()[std::size_t(markers[marker])]);
+    out += "</g>\n";
+  }
+}
+
+std::string Size(int width, int height) {
+  return "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
+}
+
+}  // namespace
+
+std::string TSvgFigure::Document(const engine::TFigureRecord& record, int width, int height) {
+  std::string out;
+  out.reserve(1 << 20);
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" " + Size(width, height) + " viewBox=\"0 0 " +
+         std::to_string(width) + " " + std::to_string(height) + "\">\n";
+  out += "<rect x=\"0\" y=\"0\" " + Size(width, height) + " fill=\"#000000\"/>\n";
+  const TFigurePicture& shown = record.ShownFrame();
+  if (!shown.Empty() && record.ShownWidth() > 0 && record.ShownHeight() > 0) {
+    std::string scale;
+    AppendNumber(scale, double(record.ShownWidth() - 17) / record.ShownWidth());
+    scale += ' ';
+    AppendNumber(scale, double(record.ShownHeight() - 17) / record.ShownHeight());
+    // Lines beyond the buffer's edge were cut off by the buffer.
+    out += "<defs><clipPath id=\"buffer\"><rect x=\"0\" y=\"0\" " +
+           Size(record.ShownBufferWidth(), record.ShownBufferHeight()) + "/></clipPath></defs>\n";
+    out += "<g id=\"shown-frame\" transform=\"translate(17 17) scale(" + scale + ")\">\n";
+    out += "<g clip-path=\"url(#buffer)\">\n";
+    AppendPicture(out, shown);
+    out += "</g>\n</g>\n";
+  }
+  out += "<g id=\"drawn-on-area\">\n";
+  AppendPicture(out, record.DrawnOnArea());
+  out += "</g>\n</svg>\n";
+  return out;
+}
+
+}  // namespace figure_export
