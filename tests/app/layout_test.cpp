@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "HandlerHooks.h"
 #include "MainFormFixture.h"
 
 using namespace platform;
@@ -219,6 +220,7 @@ TEST(PanelColours, BlackUntilTheFirstLayoutAfterActivation) {
   bool activated = false;
   TColor storedAtActivation = 0;
   std::vector<TColor> shownAtActivation;
+  int layoutsAfterActivation = 0;
   const TNotifyEvent bound = form->OnActivate;
   form->OnActivate = [&](TObject* sender) {
     bound(sender);
@@ -226,14 +228,22 @@ TEST(PanelColours, BlackUntilTheFirstLayoutAfterActivation) {
     storedAtActivation = form->PanelColor();
     for (const auto& [name, panel] : ColouredPanels(form.get())) shownAtActivation.push_back(panel->Color());
   };
+  THook<TNotifyEvent> layouts(form->OnResize, nullptr, [&] { layoutsAfterActivation += activated ? 1 : 0; });
   RunStopper stopper(form.get());
   ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 10000));
   form->OnActivate = bound;
   ASSERT_TRUE(activated);
   EXPECT_EQ(storedAtActivation, kStartUpColor);
   EXPECT_EQ(shownAtActivation, std::vector<TColor>(7, clBlack));
-  // ... the window system then delivers the shown size, whose layout applies it.
   EXPECT_EQ(form->PanelColor(), kStartUpColor);
+  // ... the first layout after it applies it. The window system decides
+  // whether the shown size is laid out inside the activation's settling pump
+  // (the panels stay black) or after it; here a resize makes such a layout.
+  if (layoutsAfterActivation == 0) {
+    ExpectPanelColour(form.get(), clBlack);
+    form->SetClientSize(form->ClientWidth() - 10, form->ClientHeight() - 10);
+    ASSERT_EQ(layoutsAfterActivation, 1);
+  }
   ExpectPanelColour(form.get(), kStartUpColor);
 }
 

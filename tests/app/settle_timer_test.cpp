@@ -154,10 +154,18 @@ TEST_P(FirstTick, LaunchesTheDemonstrationOnceWhateverTheInterval) {
   auto form = CreateMainForm(false);
   TSettleRecorder recorder(*form);
   bool activated = false;
-  THook<TNotifyEvent> activation(form->OnActivate, nullptr, [&] { activated = true; });
-  // Once activation has run, and with it the layout at the shown size.
+  // Once activation has run, and after every later layout until the launch;
+  // the layout at the shown size may come inside the activation's settling
+  // pump or after it.
+  const auto setInterval = [&] {
+    if (row.Interval > 0 && !form->AutoStarted()) form->tmr->SetInterval(row.Interval);
+  };
+  THook<TNotifyEvent> activation(form->OnActivate, nullptr, [&] {
+    activated = true;
+    setInterval();
+  });
   THook<TNotifyEvent> resize(form->OnResize, nullptr, [&] {
-    if (activated && row.Interval > 0 && !form->AutoStarted()) form->tmr->SetInterval(row.Interval);
+    if (activated) setInterval();
   });
   // The phases as the demonstration's first pass finds them: the watch fires
   // in the run's pumps, and Z3 stands still, so the others tell how far it got.
@@ -435,8 +443,11 @@ TEST(Activation, SetsTheIntervalsOnceAndThePanelColour) {
   EXPECT_EQ(activations, 1);
   const auto at200 = std::find(intervals.begin(), intervals.end(), 200);
   ASSERT_NE(at200, intervals.end()) << "the settling pump did not run at 200 ms";
-  ASSERT_NE(at200 + 1, intervals.end());
-  EXPECT_EQ(*(at200 + 1), 500);
+  // A resize the settling pump handles lays out inside it (back to 50 ms);
+  // the activation's own next setting is 500 ms.
+  const auto after = std::find_if(at200 + 1, intervals.end(), [](int interval) { return interval != 50; });
+  ASSERT_NE(after, intervals.end());
+  EXPECT_EQ(*after, 500);
   EXPECT_EQ(std::count(intervals.begin(), intervals.end(), 200), 1);
   EXPECT_EQ(std::count(intervals.begin(), intervals.end(), 500), 1);
 }

@@ -89,6 +89,21 @@ class ProgramWindowTest : public ::testing::Test {
     return CountColour(screen, Interior(pb), kLime) == 0;
   }
 
+  // The screen after a layout's settle period. The layout and the rebuild at
+  // its end look the same (a wiped area inside the whole border), so the
+  // screen tells only that the layout has run; the rest of the period, eleven
+  // ticks of 50 ms, is waited for with a margin. A run started before the
+  // rebuild would be stopped by the next tick and then get the border drawn
+  // over it.
+  QImage WaitForSettled(const QString& label) {
+    const QImage laidOut =
+        WaitForScreen(label, [&](const QImage& screen) { return ShowsRebuiltDrawingArea(screen); }, 5000);
+    if (!ShowsRebuiltDrawingArea(laidOut)) return laidOut;
+    constexpr int kSettlePeriodMs = 11 * 50;
+    Sleep(kSettlePeriodMs + 450);
+    return screenshots.Take(label);
+  }
+
   // The eight outlines all round, red 80 + 16 i at inset 2 i, black between,
   // and the panels right next to the drawing area on the right and below.
   void ExpectWholeBorder(const QImage& shot, const TRgb& panelColour) {
@@ -351,8 +366,7 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
   // the off-screen buffer; "Flicker" goes down once nothing runs.
   program.Click(places::kScheme3);
   // The settle period ends with a rebuild of the drawing area.
-  ASSERT_TRUE(ShowsRebuiltDrawingArea(
-      WaitForScreen("settled", [&](const QImage& screen) { return ShowsRebuiltDrawingArea(screen); }, 5000)));
+  ASSERT_TRUE(ShowsRebuiltDrawingArea(WaitForSettled("settled")));
   program.Click(places::kFlicker);
   const QImage rebuilt = screenshots.Take("rebuilt");
   ExpectWholeBorder(rebuilt, kScheme3Colour);
