@@ -183,6 +183,8 @@ TEST(SavePicture, CancelWritesNothing) {
 // dialog is open, and goes on, the same run, once the file is written.
 TEST(SavePicture, ARunWaitsWhileTheDialogIsOpenAndGoesOnAfter) {
   auto form = CreateMainForm();
+  // A tick of the settle period would end the run.
+  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5000));
   ErrorReports errors;
   QTemporaryDir folder;
   const QString path = folder.filePath("running.png");

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -356,6 +359,70 @@ TEST_F(ProgramWindowTest, PlayStopKeysAndMouseStartAndStopTheFigure) {
   program.Click(places::kStop);
 }
 
+// Ctrl+S on the stopped figure: the picture written through the save dialog
+// is, pixel for pixel, the drawing area as the screen showed it.
+TEST_F(ProgramWindowTest, CtrlSWritesTheDrawingAreaAsTheScreenShowsIt) {
+  ASSERT_TRUE(WaitForDemonstration());
+  program.PressKey("Escape");
+  ASSERT_FALSE(FigureMoves("stopped", false)) << "the figure did not stop";
+  const QImage screen = screenshots.Take("before-save");
+  const QRect pb = program.DrawingArea();
+
+  QTemporaryDir folder;
+  const QString path = folder.filePath("figure.png");
+  program.PressKey("ctrl+s");
+  // The dialog opens with its name field focused and the proposed name selected.
+  const auto dialogOpen = [] {
+    return RunCommand("xdotool", {"search", "--onlyvisible", "--name", "^Save picture$"}).ExitCode == 0;
+  };
+  for (int waited = 0; waited < 5000 && !dialogOpen(); waited += 100) Sleep(100);
+  ASSERT_TRUE(dialogOpen()) << "no save dialog";
+  Sleep(300);
+  program.Xdotool({"key", "ctrl+a"});
+  program.Xdotool({"type", "--delay", "5", path});
+  program.Xdotool({"key", "Return"});
+  for (int waited = 0; waited < 5000 && !QFileInfo::exists(path); waited += 100) Sleep(100);
+  ASSERT_TRUE(QFileInfo::exists(path)) << "no file written";
+  Sleep(200);
+
+  const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(saved.size(), pb.size());
+  const QImage shown = screen.copy(pb).convertToFormat(QImage::Format_RGB32);
+  int differing = 0;
+  for (int y = 0; y < saved.height(); ++y)
+    for (int x = 0; x < saved.width(); ++x) differing += (saved.pixel(x, y) & 0xFFFFFF) != (shown.pixel(x, y) & 0xFFFFFF);
+  EXPECT_EQ(differing, 0) << "pixels differing from the screenshot " << screenshots.LastPath().toStdString();
+  EXPECT_GT(CountColour(screen, Interior(pb), kLime), 20) << "the figure is in the picture";
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "nothing but the picture is left";
+}
+
+// F11 makes the window fill the screen, the figure stops and the drawing area
+// is laid out anew with its border; F11 again gives the maximised window back.
+TEST_F(ProgramWindowTest, F11TogglesFullScreen) {
+  ASSERT_TRUE(WaitForDemonstration());
+  const QRect maximised = program.FrameArea();
+  program.PressKey("F11");
+  QString state;
+  for (int attempt = 0; attempt < 40 && !state.contains("_NET_WM_STATE_FULLSCREEN"); ++attempt, Sleep(50))
+    state = program.Property("_NET_WM_STATE");
+  EXPECT_TRUE(state.contains("_NET_WM_STATE_FULLSCREEN")) << state.toStdString();
+  Sleep(1200);  // the settle period after the last resize
+  const QRect screenArea(0, 0, 1600, 1000);
+  EXPECT_EQ(program.ClientArea(), screenArea);
+  const QImage full = screenshots.Take("full-screen");
+  ExpectWholeBorder(full, kStartPanelColour);
+  EXPECT_EQ(CountColour(full, Interior(program.DrawingArea()), kLime), 0) << "the resize stopped the figure";
+
+  program.PressKey("F11");
+  for (int attempt = 0; attempt < 40 && state.contains("_NET_WM_STATE_FULLSCREEN"); ++attempt, Sleep(50))
+    state = program.Property("_NET_WM_STATE");
+  EXPECT_FALSE(state.contains("_NET_WM_STATE_FULLSCREEN")) << state.toStdString();
+  EXPECT_TRUE(state.contains("_NET_WM_STATE_MAXIMIZED_HORZ")) << state.toStdString();
+  Sleep(1200);
+  EXPECT_EQ(program.FrameArea(), maximised);
+  ExpectWholeBorder(screenshots.Take("back"), kStartPanelColour);
+}
+
 // Preset 7 of bank A, drawn in direct mode on a freshly rebuilt drawing area
 // and stopped at once, leaves on the screen a prefix of the trace that the
 // program's arithmetic and canvas give for it: every blue pixel lies within
@@ -451,6 +518,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   window.Xdotool({"mousemove", "--window", window.Window(),
                                                   QString::number(places::kClose.x()),
                                                   QString::number(places::kClose.y()), "click", "1"});
+                                }},
+                      TCloseWay{"CtrlQ",
+                                [](const TProgramWindow& window) {
+                                  window.Xdotool({"windowactivate", "--sync", window.Window(), "key", "ctrl+q"});
                                 }},
                       TCloseWay{"WindowManager",
                                 [](const TProgramWindow& window) {
