@@ -13,11 +13,26 @@ constexpr TOption kOptions[] = {
     {"",   "--version", TOptionAction::Version, "print the name and version and exit"},
 };
 
-// Add a row here for every new key or mouse action.
+// Add a row here for every new key or mouse action (and to the README's
+// "Using it"). The keys that stand for buttons work whichever control has the
+// focus; none is one that a focused slider or formula button uses.
 constexpr TEntry kKeysAndMouse[] = {
+    {"F5",                              "play (as the play button)"},
     {"Esc",                             "stop the figure"},
     {"left click on the drawing area",  "start the figure"},
     {"right click on the drawing area", "stop the figure"},
+    {"1 ... 9, 0",                      "presets 1 to 10 of the current bank"},
+    {"Alt+1 ... Alt+0",                 "presets 11 to 20 of the current bank"},
+    {"D",                               "preset 21 of the current bank"},
+    {"B",                               "Bank"},
+    {"F",                               "Flicker"},
+    {"P",                               "Points"},
+    {"Ctrl+1, Ctrl+2, Ctrl+3",          "colour schemes 1, 2, 3"},
+    {"Ctrl+Q",                          "Close: end the program"},
+    {"Ctrl+S",                          "save the drawing area as a PNG picture"},
+    {"Ctrl+C",                          "copy the drawing area to the clipboard"},
+    {"Ctrl+Shift+S",                    "export the figure as SVG vectors"},
+    {"F11",                             "full screen on and off"},
     {"Tab, Shift+Tab",                  "move through the sliders and the selected formula button"},
     {"arrow keys",                      "move the focused slider by 1, or the formula selection"},
 };
@@ -90,6 +105,18 @@ std::string_view ToolkitOptionsNote() {
 }
 
 std::string UsageLine() { return std::string("Usage: ") + identity::kExecutable + " [OPTION]... [QT-OPTION]..."; }
+
+std::string KeysAndMouseLines(std::string_view indent) {
+  std::size_t width = 0;
+  for (const TEntry& entry : kKeysAndMouse) width = std::max(width, entry.Input.size());
+  std::string out;
+  for (const TEntry& entry : kKeysAndMouse) {
+    std::string line = std::string(indent) + std::string(entry.Input);
+    line.resize(indent.size() + width + 2, ' ');
+    out += line + std::string(entry.Text) + '\n';
+  }
+  return out;
+}
 
 std::string HelpText() {
   std::string out = UsageLine() + '\n' + std::string(Summary()) + ".\n\nOptions:\n";

@@ -36,6 +36,9 @@ std::string_view Summary();
 std::string_view ToolkitOptionsNote();
 
 std::string UsageLine();     // "Usage: abstract-generator [OPTION]... [QT-OPTION]..."
+// The keys and mouse actions, one line each, "<indent><input>  <text>", the
+// texts in one column (the drawing area's description for assistive technology).
+std::string KeysAndMouseLines(std::string_view indent);
 std::string HelpText();      // --help: usage, options, keys and mouse, controls
 std::string VersionText();   // --version: "Abstract Generator 1.0"
 std::string TryHelpLine();   // the hint after a wrong argument

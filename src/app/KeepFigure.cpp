@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/MainForm.h"
-#include "app/Shortcuts.h"
 #include "export/SvgFigure.h"
 #include "platform/Clipboard.h"
 #include "platform/FileWriter.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "app/HelpText.h"
 #include "app/MainForm.h"
 #include "app/NestingLevel.h"
-#include "app/Shortcuts.h"
 #include "app/StoredControls.h"
 
 using namespace platform;
@@ -96,7 +96,7 @@ void TMainForm::CreateWindowControls() {
   pb->SetAlign(TAlign::alClient);
   pb->OnMouseDown = Bind(&TMainForm::pbMouseDown);
   pb->SetAccessibleName("Drawing area");
-  pb->SetAccessibleDescription("The moving figure. Keys:\n" + ShortcutHelpText("  "));
+  pb->SetAccessibleDescription("The moving figure. Keys and mouse:\n" + help::KeysAndMouseLines("  "));
 
   for (const TColorScheme& scheme : kColorSchemes) {
     TSpeedButton* button = NewSchemeButton(this, PnTop, scheme);

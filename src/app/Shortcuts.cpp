@@ -1,11 +1,12 @@
 // The keys that stand for the window's buttons and for its additions. A key
 // does what a click on its button does, through the button itself, so groups,
 // the bank of the moment and the click handlers all apply as for the mouse.
+// Every button has one, since buttons never take the focus; none is a key
+// that a focused slider or formula button uses (arrows, Page Up/Down,
+// Home/End, Space, Tab). A person reads them in help::KeysAndMouse()
+// (HelpText.cpp): a key added here is added there too.
 
-#include "app/Shortcuts.h"
-
-#include <algorithm>
-#include <cstring>
+#include <cstdint>
 
 #include "app/MainForm.h"
 
@@ -58,15 +59,4 @@ void TMainForm::ShortcutKey(std::uint16_t& Key, TShiftState Shift) {
     shortcut.Perform(*this);
     return;
   }
-}
-
-std::string ShortcutHelpText(const std::string& indent) {
-  std::size_t column = 0;
-  for (const TShortcutHelp& entry : kShortcutHelp) column = std::max(column, std::strlen(entry.Keys));
-  std::string text;
-  for (const TShortcutHelp& entry : kShortcutHelp) {
-    const std::string keys = entry.Keys;
-    text += indent + keys + std::string(column - keys.size() + 2, ' ') + entry.Does + "\n";
-  }
-  return text;
 }

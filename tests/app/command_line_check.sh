@@ -27,6 +27,12 @@ help_lines=(
   "Keys and mouse:"
   "  Esc  "
   "  right click on the drawing area"
+  "  F5  "
+  "  Ctrl+S  "
+  "  Ctrl+C  "
+  "  Ctrl+Shift+S  "
+  "  F11  "
+  "export the figure as SVG vectors"
   "The window's controls:"
 )
 wrong_hint="Try '$executable --help' for more information."

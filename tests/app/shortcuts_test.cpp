@@ -11,7 +11,7 @@
 
 #include "HandlerHooks.h"
 #include "MainFormFixture.h"
-#include "app/Shortcuts.h"
+#include "app/HelpText.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -223,14 +223,17 @@ TEST(FullScreen, F11TogglesWithTheUsualResizeRules) {
   EXPECT_EQ(form->pb->Width(), 900 - 316);
 }
 
-// The keys are told to assistive technology, one line per entry of the list.
+// The keys are told to assistive technology, one line per row of the help's
+// keys, the keys that stand for buttons among them.
 TEST(ShortcutHelp, TheDrawingAreaDescribesEveryKey) {
   auto form = CreateMainForm(false);
   const std::string description = form->pb->Widget()->accessibleDescription().toStdString();
-  for (const TShortcutHelp& entry : kShortcutHelp) {
-    EXPECT_NE(description.find(entry.Keys), std::string::npos) << entry.Keys;
-    EXPECT_NE(description.find(entry.Does), std::string::npos) << entry.Does;
+  for (const help::TEntry& entry : help::KeysAndMouse()) {
+    EXPECT_NE(description.find("\n  " + std::string(entry.Input) + "  "), std::string::npos) << entry.Input;
+    EXPECT_NE(description.find(std::string(entry.Text) + "\n"), std::string::npos) << entry.Text;
   }
+  for (const char* key : {"F5", "Ctrl+S", "Ctrl+C", "Ctrl+Shift+S", "F11", "Ctrl+Q"})
+    EXPECT_NE(description.find("\n  " + std::string(key) + " "), std::string::npos) << key;
 }
 
 }  // namespace
