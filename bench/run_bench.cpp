@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "platform/EventDispatcher.h"
 #include "app/ProgramStartup.h"
 
 using namespace platform;
@@ -47,8 +48,13 @@ const char* ModeName(bool direct) { return direct ? "direct" : "buffered"; }
 
 // Passes per second of a loop that does nothing but a pass's two pumps. A
 // timer is pending meanwhile, as the one that stops a timed run is during the
-// run: every pending timer adds to the cost of each pump.
-double PumpFloor(double seconds) {
+// run: every pending timer adds to the cost of each pump. With the fast path
+// off every pump is a full pass of the platform's dispatcher: the floor of
+// the plain pump, as the program pumped before.
+double PumpFloor(double seconds, bool fastPath) {
+  TEventDispatcher* dispatcher = TEventDispatcher::Instance();
+  const bool wasFast = dispatcher && dispatcher->FastPath();
+  if (dispatcher) dispatcher->SetFastPath(fastPath && wasFast);
   QTimer pending;
   pending.setSingleShot(true);
   pending.setTimerType(Qt::PreciseTimer);
@@ -62,7 +68,9 @@ double PumpFloor(double seconds) {
     }
     passes += 256;
   } while (SecondsSince(start) < seconds);
-  return double(passes) / SecondsSince(start);
+  const double floor = double(passes) / SecondsSince(start);
+  if (dispatcher) dispatcher->SetFastPath(wasFast);
+  return floor;
 }
 
 struct TRunFigures {
@@ -97,14 +105,19 @@ void MeasureRun(TMainForm* form, bool direct, double seconds, int repeats) {
     TRunFigures Run;
     double Floor;
     double Ratio;
+    double PlainFloor;
   };
   std::vector<TPair> pairs;
   for (int i = 0; i < repeats; ++i) {
     bench::ApplyDemonstrationSettings(form, direct);
-    const double floor = PumpFloor(1.0);
+    const double plainFloor = PumpFloor(1.0, false);
+    const double floor = PumpFloor(1.0, true);
     const TRunFigures run = TimedRun(form, seconds);
-    pairs.push_back(TPair{run, floor, double(run.Passes) / run.Seconds / floor});
+    pairs.push_back(TPair{run, floor, double(run.Passes) / run.Seconds / floor, plainFloor});
   }
+  std::vector<double> rates;
+  for (const TPair& pair : pairs) rates.push_back(double(pair.Run.Passes) / pair.Run.Seconds);
+  std::sort(rates.begin(), rates.end());
   std::string ratios;
   for (const TPair& pair : pairs) {
     if (!ratios.empty()) ratios += ' ';
@@ -117,74 +130,22 @@ void MeasureRun(TMainForm* form, bool direct, double seconds, int repeats) {
               "%.1f presents/s; CPU %.0f ms\n",
               ModeName(direct), run.Seconds, run.Passes, double(run.Passes) / run.Seconds, median.Floor, median.Ratio,
               ratios.c_str(), double(run.Presents) / run.Seconds, run.CpuMilliseconds);
+  std::printf("%-8s passes/s over %zu rounds: median %.0f, lowest %.0f, highest %.0f; plain pump floor %.0f "
+              "passes/s beside that run's floor (run %.2f times the plain floor)\n",
+              ModeName(direct), rates.size(), rates[rates.size() / 2], rates.front(), rates.back(), median.PlainFloor,
+              double(run.Passes) / run.Seconds / median.PlainFloor);
 }
 
-// Mirrors TMainForm::Pass minus its two pumps (steps 2 to 7 of the pass, with
-// the frame refresh and the marker test as they are there): the same settings
-// read through the same controls for every point, the same arithmetic, the
-// same canvases (the form's FBuffer and pb's canvas). Only the phases are a
-// copy, so the form's own stay as they were.
+// Steps 2 to 7 of the form's own pass, its pumps left out, with the same
+// settings, arithmetic and canvases (the form's FBuffer and pb's canvas). The
+// phases are put back afterwards, so the form's own stay as they were.
 double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, long points) {
   bench::ApplyDemonstrationSettings(form, direct);
-  engine::TPhases phases = form->Phase();
-  TPaintBox* pb = form->pb;
-  const int cx = pb->Width() / 2;
-  const int cy = pb->Height() / 2;
-  int counter = TMainForm::kFramePoints - 1;
-
-  const auto drawMarker = [form](TCanvas* canvas, int count, int px, int py) {
-    if (!form->sbPts->Down()) return;
-    canvas->Pen.Color = clYellow;
-    if (count % (101 - form->sFP->Value()) == 0) canvas->Ellipse(px - 1, py - 1, px + 1, py + 1);
-  };
-
+  const engine::TPhases phases = form->Phase();
   const auto start = Clock::now();
-  for (long i = 0; i < points; ++i) {
-    // 2.
-    form->Buffer()->Canvas()->Pen.Color = form->PenColor();
-    // 3.
-    const int formula = form->SelectedFormula();
-    const engine::TMixedPoint point =
-        engine::Mix(formula, engine::OutputsOf(phases),
-                    engine::GainsOf(form->sG1->Value(), form->sG2->Value(), form->sG3->Value(), form->sG4->Value()));
-    // 4.
-    if (++counter >= TMainForm::kFramePoints) {
-      if (form->ff->Down()) {
-        pb->Repaint();
-      } else {
-        const int width = pb->Width();
-        const int height = pb->Height();
-        TCanvas* buffer = form->Buffer()->Canvas();
-        pb->Canvas()->CopyRect(Rect(17, 17, width, height), *buffer, Rect(0, 0, width, height));
-        buffer->Brush.Color = clBlack;
-        buffer->FillRect(Rect(0, 0, width, height));
-      }
-      counter = 0;
-    }
-    // 5.
-    const double scale = engine::ScaleOf(form->SelectedFormula());
-    const engine::TPixelOffset offset = engine::PixelOffsetOf(point, scale, pb->Width());
-    const int px = cx + offset.dx;
-    const int py = cy + offset.dy;
-    // 6.
-    if (form->ff->Down()) {
-      TCanvas* canvas = pb->Canvas();
-      if (counter == 0) canvas->MoveTo(px, py);
-      canvas->Pen.Color = clBlue;
-      canvas->LineTo(px, py);
-      drawMarker(canvas, counter, px, py);
-    } else {
-      TCanvas* canvas = form->Buffer()->Canvas();
-      if (counter == 0) canvas->MoveTo(px, py);
-      if (counter > 100 && counter < 300) canvas->Pen.Color = clBlack;
-      canvas->LineTo(px, py);
-      drawMarker(canvas, counter, px, py);
-    }
-    // 7.
-    engine::AdvancePhases(phases, engine::TOscillatorSteps{form->S1->Value(), form->S2->Value(), form->s3->Value(),
-                                                           form->S4->Value()});
-  }
+  form->DrawPointsWithoutPumps(points);
   const double nanoseconds = SecondsSince(start) * 1e9 / double(points);
+  form->SetPhase(phases);
   // Let the marked changes reach the screen before anything else is measured.
   driver::PumpFor(100);
   return nanoseconds;
@@ -275,9 +236,14 @@ int main(int argc, char** argv) {
               bench::PeakResidentMiB());
 
   for (bool direct : {false, true}) MeasureRun(form, direct, runSeconds, 3);
-  for (bool direct : {false, true})
-    std::printf("%-8s pass without pumps: %.1f ns per point\n", ModeName(direct),
-                NanosecondsPerPointWithoutPumps(form, direct, 4'000'000));
+  for (bool direct : {false, true}) {
+    std::vector<double> rounds;
+    for (int round = 0; round < 5; ++round) rounds.push_back(NanosecondsPerPointWithoutPumps(form, direct, 4'000'000));
+    std::sort(rounds.begin(), rounds.end());
+    std::printf("%-8s pass without pumps: %.1f ns per point\n", ModeName(direct), rounds[rounds.size() / 2]);
+    std::printf("%-8s pass without pumps over %zu rounds: median %.1f, lowest %.1f, highest %.1f ns per point\n",
+                ModeName(direct), rounds.size(), rounds[rounds.size() / 2], rounds.front(), rounds.back());
+  }
   std::printf("memory after the runs: resident %.1f MiB, peak resident %.1f MiB\n", bench::ResidentMiB(),
               bench::PeakResidentMiB());
 

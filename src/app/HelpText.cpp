@@ -33,6 +33,9 @@ constexpr TEntry kKeysAndMouse[] = {
     {"Ctrl+C",                          "copy the drawing area to the clipboard"},
     {"Ctrl+Shift+S",                    "export the figure as SVG vectors"},
     {"F11",                             "full screen on and off"},
+    {"Ctrl+Minus",                      "halve the pace (the cap on points per second)"},
+    {"Ctrl+Plus, Ctrl+=",               "double the pace"},
+    {"Ctrl+0",                          "no pace: as fast as the machine allows (the start)"},
     {"Tab, Shift+Tab",                  "move through the sliders and the selected formula button"},
     {"arrow keys",                      "move the focused slider by 1, or the formula selection"},
 };

@@ -6,6 +6,7 @@
 //   presets/  the preset buttons
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -165,6 +166,15 @@ class TMainForm : public platform::TForm {
   int SelectedFormula() const;
   // Points between two markers: 100 with sFP at 1, 1 with sFP at 100.
   int MarkerSpacing() const;
+  // The cap on points per second; 0: as fast as the machine allows (the
+  // start). Ctrl+Minus halves it, Ctrl+Plus doubles it, Ctrl+0 removes it.
+  int Pace() const { return FPace; }
+  void HalvePace();
+  void DoublePace();
+  void RemovePace();
+  // Steps 2 to 7 of `count` passes of a run begun now, without its pumps:
+  // what the loop costs besides them (benchmarks).
+  void DrawPointsWithoutPumps(long count);
 
   // Runs may nest, one per start during a run, up to this many; a start at
   // the bound leaves the runs as they are. Each level holds a few pump frames
@@ -174,6 +184,8 @@ class TMainForm : public platform::TForm {
   // is only marked as due, and the innermost running one repeats itself.
   static constexpr int kMaxNestedLayouts = 8;
   static constexpr int kFramePoints = 20000;
+  // The highest pace the keys set; beyond any machine's speed.
+  static constexpr int kMostPace = 1 << 30;
 
  private:
   template <class... Args>
@@ -181,11 +193,16 @@ class TMainForm : public platform::TForm {
     return [this, handler](Args... args) { (this->*handler)(args...); };
   }
 
-  // One activation of the drawing loop: its own centre and point counter.
+  using TClock = std::chrono::steady_clock;
+
+  // One activation of the drawing loop: its own centre and point counter;
+  // under a pace, when its current pass was due; when its frame began.
   struct TRun {
     int cx;
     int cy;
     int Counter;
+    TClock::time_point Due{};
+    TClock::time_point FrameBegan{};
   };
 
   void CreateWindowControls();      // app/Layout.cpp
@@ -204,6 +221,9 @@ class TMainForm : public platform::TForm {
   void LaunchDemonstration();
 
   void Pass(TRun& run);
+  void DrawPoint(TRun& run);
+  void KeepPace(TRun& run);
+  void NoteFrameRate(TRun& run);
   void RefreshFrame();
   void DrawDirect(const TRun& run, int px, int py, const engine::TExactOffset& exact);
   void DrawBuffered(const TRun& run, int px, int py, const engine::TExactOffset& exact);
@@ -220,6 +240,9 @@ class TMainForm : public platform::TForm {
   std::unique_ptr<TBitmap> FBuffer;
   bool FAutoStarted = false;
   int FTickCount = 0;
+
+  int FPace = 0;
+  double FMeasuredPointsPerSecond = 0.0;  // of the last frame drawn
 
   int FRunDepth = 0;
   int FLayoutDepth = 0;

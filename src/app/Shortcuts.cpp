@@ -21,18 +21,23 @@ struct TShortcut {
 };
 
 constexpr TShortcut kShortcuts[] = {
-    {VK_F5,  0,                [](TMainForm& form) { form.play->Click(); }},
-    {'B',    0,                [](TMainForm& form) { form.bnk->Click(); }},
-    {'F',    0,                [](TMainForm& form) { form.ff->Click(); }},
-    {'P',    0,                [](TMainForm& form) { form.sbPts->Click(); }},
-    {'1',    ssCtrl,           [](TMainForm& form) { form.cg->Click(); }},
-    {'2',    ssCtrl,           [](TMainForm& form) { form.cn->Click(); }},
-    {'3',    ssCtrl,           [](TMainForm& form) { form.cb->Click(); }},
-    {'Q',    ssCtrl,           [](TMainForm& form) { form.SpeedButton1->Click(); }},
-    {'S',    ssCtrl,           [](TMainForm& form) { form.SavePicture(); }},
-    {'C',    ssCtrl,           [](TMainForm& form) { form.CopyPicture(); }},
-    {'S',    ssCtrl | ssShift, [](TMainForm& form) { form.ExportVectors(); }},
-    {VK_F11, 0,                [](TMainForm& form) { form.ToggleFullScreen(); }},
+    {VK_F5,        0,                [](TMainForm& form) { form.play->Click(); }},
+    {'B',          0,                [](TMainForm& form) { form.bnk->Click(); }},
+    {'F',          0,                [](TMainForm& form) { form.ff->Click(); }},
+    {'P',          0,                [](TMainForm& form) { form.sbPts->Click(); }},
+    {'1',          ssCtrl,           [](TMainForm& form) { form.cg->Click(); }},
+    {'2',          ssCtrl,           [](TMainForm& form) { form.cn->Click(); }},
+    {'3',          ssCtrl,           [](TMainForm& form) { form.cb->Click(); }},
+    {'Q',          ssCtrl,           [](TMainForm& form) { form.SpeedButton1->Click(); }},
+    {'S',          ssCtrl,           [](TMainForm& form) { form.SavePicture(); }},
+    {'C',          ssCtrl,           [](TMainForm& form) { form.CopyPicture(); }},
+    {'S',          ssCtrl | ssShift, [](TMainForm& form) { form.ExportVectors(); }},
+    {VK_F11,       0,                [](TMainForm& form) { form.ToggleFullScreen(); }},
+    // The pace. Plus with or without Shift: "=" on most keyboards, "+" above it.
+    {VK_OEM_MINUS, ssCtrl,           [](TMainForm& form) { form.HalvePace(); }},
+    {VK_OEM_PLUS,  ssCtrl,           [](TMainForm& form) { form.DoublePace(); }},
+    {VK_OEM_PLUS,  ssCtrl | ssShift, [](TMainForm& form) { form.DoublePace(); }},
+    {'0',          ssCtrl,           [](TMainForm& form) { form.RemovePace(); }},
 };
 
 // Digits 1..9, 0 give presets 1..10, with Alt 11..20; D gives 21. None: 0.

@@ -3,6 +3,8 @@
 // other handler, a further run included, runs inside those pumps. Each pass
 // reads every setting, the buffer and the drawing area's size afresh.
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "app/MainForm.h"
@@ -128,6 +130,16 @@ void TMainForm::playClick(TObject*) {
 void TMainForm::Pass(TRun& run) {
   // 1. Let every other handler run; any of them may change what follows.
   Application->ProcessMessages();
+  // 2. to 7.
+  DrawPoint(run);
+  // 8. Pump again; a stop requested in here ends the run after this pass.
+  // Under a pace the wait for the next pass is spent in here too.
+  Application->ProcessMessages();
+  KeepPace(run);
+}
+
+// Steps 2 to 7 of the pass. Every setting is read afresh where it is used.
+void TMainForm::DrawPoint(TRun& run) {
   // 2. The buffer's pen, in both modes.
   FBuffer->Canvas()->Pen.Color = FPenColor;
   // 3. The mixed point of this moment's phases, gains and formula.
@@ -135,6 +147,7 @@ void TMainForm::Pass(TRun& run) {
   const engine::TMixedPoint point = engine::Mix(formula, engine::OutputsOf(FPhase), ReadGains());
   // 4. Count the point into its frame; the 20,000th refreshes the picture.
   if (++run.Counter >= kFramePoints) {
+    NoteFrameRate(run);
     RefreshFrame();
     run.Counter = 0;
   }
@@ -154,8 +167,41 @@ void TMainForm::Pass(TRun& run) {
     DrawBuffered(run, px, py, exact);
   // 7. Advance the phases by this moment's steps.
   engine::AdvancePhases(FPhase, ReadSteps());
-  // 8. Pump again; a stop requested in here ends the run after this pass.
-  Application->ProcessMessages();
+}
+
+void TMainForm::DrawPointsWithoutPumps(long count) {
+  TRun run{pb->Width() / 2, pb->Height() / 2, kFramePoints - 1};
+  for (long point = 0; point < count; ++point) DrawPoint(run);
+}
+
+// Under a pace each pass is due one interval after the one before; the time
+// until then is spent waiting in the pump, where input is handled at once.
+// A wait shorter than a millisecond is left to the following passes, which
+// then wait longer, so the points per second come out as the pace says. The
+// pace is read afresh while waiting, so a change applies at once.
+void TMainForm::KeepPace(TRun& run) {
+  if (FPace == 0) return;
+  constexpr auto kShortestWait = std::chrono::milliseconds(1);
+  // A run that fell far behind (a nested run, a long handler, a slow machine)
+  // starts afresh instead of hurrying to catch up.
+  constexpr auto kMostBehind = std::chrono::milliseconds(100);
+  if (run.Due + kMostBehind < TClock::now()) run.Due = TClock::now();
+  while (FPace != 0 && !FStopRequested && !Application->Terminated()) {
+    const auto next = run.Due + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(1.0 / FPace));
+    if (next - TClock::now() < kShortestWait) {
+      run.Due = next;
+      return;
+    }
+    Application->WaitMessages(next);
+  }
+}
+
+// The rate of the frame just drawn, which the first halving of the pace halves.
+void TMainForm::NoteFrameRate(TRun& run) {
+  const TClock::time_point now = TClock::now();
+  if (run.FrameBegan != TClock::time_point{})
+    FMeasuredPointsPerSecond = kFramePoints / std::chrono::duration<double>(now - run.FrameBegan).count();
+  run.FrameBegan = now;
 }
 
 // Direct mode wipes the drawing area, border and all; buffered mode shows the
@@ -215,6 +261,22 @@ void TMainForm::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift) {
   if (Key == VK_ESCAPE) FStopRequested = true;
   else ShortcutKey(Key, Shift);
 }
+
+// The first halving starts from the rate of the last frame drawn (before any,
+// from a million points a second); a doubling beyond the highest cap keeps it.
+void TMainForm::HalvePace() {
+  constexpr double kRateBeforeAnyFrame = 1'000'000;
+  const double rate = FPace != 0                        ? FPace
+                      : FMeasuredPointsPerSecond > 0.0 ? FMeasuredPointsPerSecond
+                                                       : kRateBeforeAnyFrame;
+  FPace = std::clamp(int(rate / 2), 1, kMostPace);
+}
+
+void TMainForm::DoublePace() {
+  if (FPace != 0) FPace = std::min(FPace, kMostPace / 2) * 2;
+}
+
+void TMainForm::RemovePace() { FPace = 0; }
 
 void TMainForm::pbMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int) {
   if (Shift == ssRight) FStopRequested = true;

@@ -69,6 +69,9 @@ std::uint16_t VirtualKey(int qtKey) {
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Tab: return 9;
     case Qt::Key_Backspace: return 8;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Minus: return VK_OEM_MINUS;
     default: break;
   }
   if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))

@@ -42,6 +42,8 @@ constexpr std::uint16_t VK_RIGHT = 39;
 constexpr std::uint16_t VK_DOWN = 40;
 constexpr std::uint16_t VK_F5 = 116;
 constexpr std::uint16_t VK_F11 = 122;
+constexpr std::uint16_t VK_OEM_PLUS = 0xBB;   // "=" and "+", also the keypad's "+"
+constexpr std::uint16_t VK_OEM_MINUS = 0xBD;  // "-", also the keypad's
 
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 using TMouseEvent =

@@ -32,6 +32,8 @@ help_lines=(
   "  Ctrl+C  "
   "  Ctrl+Shift+S  "
   "  F11  "
+  "  Ctrl+Minus  "
+  "  Ctrl+0  "
   "export the figure as SVG vectors"
   "The window's controls:"
 )

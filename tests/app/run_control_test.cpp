@@ -107,15 +107,6 @@ void PostSecondPress(TControl* control, Qt::MouseButton button) {
 
 bool Running(const TMainForm& form) { return form.RunDepth() > 0; }
 
-// Z1 alone moves, 0.001 rad a pass: its phase counts the passes.
-void CountPassesWithZ1(TMainForm& form) {
-  form.S1->SetValue(1000);
-  form.S2->SetValue(0);
-  form.s3->SetValue(0);
-  form.S4->SetValue(0);
-  form.SetPhase({0, 0, 0, 0});
-}
-long PassesBetween(double fromPhase, double toPhase) { return std::lround((toPhase - fromPhase) / 0.001); }
 
 // ---------------------------------------------------------------------------
 // Every stop trigger ends a run started with the play button.

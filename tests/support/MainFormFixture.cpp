@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
 
+#include <cmath>
+
 namespace testing_support {
 
 std::unique_ptr<TMainForm> CreateMainForm(bool settle) {
@@ -9,5 +11,15 @@ std::unique_ptr<TMainForm> CreateMainForm(bool settle) {
   }
   return form;
 }
+
+void CountPassesWithZ1(TMainForm& form) {
+  form.S1->SetValue(1000);
+  form.S2->SetValue(0);
+  form.s3->SetValue(0);
+  form.S4->SetValue(0);
+  form.SetPhase({0, 0, 0, 0});
+}
+
+long PassesBetween(double fromPhase, double toPhase) { return std::lround((toPhase - fromPhase) / 0.001); }
 
 }  // namespace testing_support

@@ -22,6 +22,10 @@ namespace testing_support {
 // idle state that follows start-up (settle timer off, count 1).
 std::unique_ptr<TMainForm> CreateMainForm(bool settle = true);
 
+// Z1 alone moves, 0.001 rad a pass, from phase 0: its phase counts the passes.
+void CountPassesWithZ1(TMainForm& form);
+long PassesBetween(double fromPhase, double toPhase);
+
 using driver::FallbackStop;
 using driver::PresetButton;
 using driver::ResizeClient;
