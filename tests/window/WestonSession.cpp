@@ -19,7 +19,8 @@ TWestonSession::~TWestonSession() { EndProcess(FCompositor); }
   return Start(server.Environment(), {"--backend=x11-backend.so", "--output-count=1"}, output);
 }
 
-// --debug opens the screenshooter to every client.
+// --debug opens the screenshooter to every client; --no-config keeps the
+// user's weston.ini out: the default desktop shell, its panel and launcher.
 ::testing::AssertionResult TWestonSession::Start(const QProcessEnvironment& environment, const QStringList& backend,
                                                  QSize output) {
   if (!FRuntime.isValid()) return ::testing::AssertionFailure() << "no runtime folder";
@@ -30,7 +31,7 @@ TWestonSession::~TWestonSession() { EndProcess(FCompositor); }
   FCompositor.setProcessEnvironment(own);
   FCompositor.setStandardOutputFile(FRuntime.filePath("weston.log"));
   FCompositor.setStandardErrorFile(FRuntime.filePath("weston.log"), QIODevice::Append);
-  FCompositor.start("weston", backend + QStringList{"--use-pixman", "--debug", "--idle-time=0",
+  FCompositor.start("weston", backend + QStringList{"--no-config", "--use-pixman", "--debug", "--idle-time=0",
                                                     "--socket=" + FSocket,
                                                     QStringLiteral("--width=%1").arg(output.width()),
                                                     QStringLiteral("--height=%1").arg(output.height())});
@@ -39,9 +40,7 @@ TWestonSession::~TWestonSession() { EndProcess(FCompositor); }
   while (QDateTime::currentMSecsSinceEpoch() - since < 10000) {
     if (FCompositor.state() == QProcess::NotRunning) break;
     // The desktop shell's panel shows once the compositor serves clients.
-    if (QFileInfo::exists(FRuntime.filePath(FSocket)) &&
-        RunCommandIn(Environment(), "weston-screenshooter", {}, 5000).ExitCode == 0)
-      return ::testing::AssertionSuccess();
+    if (QFileInfo::exists(FRuntime.filePath(FSocket)) && !Shoot().isEmpty()) return ::testing::AssertionSuccess();
     Sleep(100);
   }
   QFile log(FRuntime.filePath("weston.log"));
@@ -58,8 +57,9 @@ QProcessEnvironment TWestonSession::Environment() const {
   return environment;
 }
 
-// The screenshooter writes wayland-screenshot-<time>.png into its working folder.
-QImage TWestonSession::Screenshot(const QString& path) const {
+// The screenshooter writes wayland-screenshot-<time>.png into its working
+// folder: it runs in a folder of the session's own, emptied before each shot.
+QString TWestonSession::Shoot() const {
   const QString folder = FRuntime.filePath("shots");
   QDir().mkpath(folder);
   QDir shots(folder);
@@ -67,17 +67,24 @@ QImage TWestonSession::Screenshot(const QString& path) const {
   QProcess shooter;
   shooter.setProcessEnvironment(Environment());
   shooter.setWorkingDirectory(folder);
+  shooter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   shooter.start("weston-screenshooter", {});
-  const bool done = shooter.waitForFinished(5000) && shooter.exitCode() == 0;
-  if (!done) {
+  if (!shooter.waitForFinished(5000)) {
     shooter.kill();
     shooter.waitForFinished();
+    return {};
   }
-  EXPECT_TRUE(done) << "weston-screenshooter";
+  if (shooter.exitStatus() != QProcess::NormalExit || shooter.exitCode() != 0) return {};
   const QStringList taken = shots.entryList({"wayland-screenshot-*.png"}, QDir::Files);
+  return taken.isEmpty() ? QString() : shots.filePath(taken.front());
+}
+
+QImage TWestonSession::Screenshot(const QString& path) const {
+  const QString taken = Shoot();
+  EXPECT_FALSE(taken.isEmpty()) << "weston-screenshooter took no picture";
   if (taken.isEmpty()) return {};
   QFile::remove(path);
-  QFile::rename(shots.filePath(taken.front()), path);
+  QFile::rename(taken, path);
   return QImage(path).convertToFormat(QImage::Format_RGB32);
 }
 

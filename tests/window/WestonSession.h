@@ -37,6 +37,8 @@ class TWestonSession {
 
  private:
   ::testing::AssertionResult Start(const QProcessEnvironment& environment, const QStringList& backend, QSize output);
+  // Takes a screenshot in the session's own folder: the file, or empty.
+  QString Shoot() const;
 
   QTemporaryDir FRuntime;
   QString FSocket = QStringLiteral("ag-test");

@@ -267,13 +267,21 @@ INSTANTIATE_TEST_SUITE_P(Desktops, StartUpCondition, ::testing::ValuesIn(kCondit
 
 // ---------------------------------------------------------------------------
 // Wayland with an input seat: weston's X11 backend on a private X server,
-// whose pointer and keyboard xdotool drives. Its output fills the X screen
-// from the top-left corner, so screen and output coordinates agree.
+// whose pointer and keyboard xdotool drives. Its output is a window at the
+// top-left of the X screen, so screen and output coordinates agree.
+//
+// Weston follows the X pointer by its motion relative to where the pointer
+// last entered that window, and the pointer starts inside it (where weston
+// never saw it enter): each action first moves the pointer onto a strip of
+// the X screen below weston's window and back in, so that it enters at the
+// spot meant. Moved from anywhere else, weston's pointer ends elsewhere, on
+// its panel's launcher for example.
 
 TEST(WestonWithSeat, StartsThenAPresetDrawsEscStopsAndCloseEndsTheProgram) {
+  constexpr int kStrip = 40;
   TXSessionOptions options;
   options.WindowManager = false;
-  options.Screen = kScreen;
+  options.Screen = kScreen + QSize(0, kStrip);
   TXSession x(options);
   ASSERT_TRUE(x.Start());
   TWestonSession weston;
@@ -287,21 +295,19 @@ TEST(WestonWithSeat, StartsThenAPresetDrawsEscStopsAndCloseEndsTheProgram) {
   ASSERT_TRUE(pb.has_value());
 
   const QPoint client = ClientOrigin(*pb);
+  const auto enterAt = [&](QPoint spot) {
+    return QStringList{"mousemove", QString::number(spot.x()), QString::number(kScreen.height() + kStrip / 2),
+                       "mousemove", QString::number(spot.x()), QString::number(spot.y())};
+  };
   const auto click = [&](QPoint at) {
-    const QPoint spot = client + at;
-    const QPoint rest = client + places::kRestingSpot;
-    EXPECT_EQ(x.Run("xdotool", {"mousemove", QString::number(spot.x()), QString::number(spot.y()), "click", "1",
-                                "mousemove", QString::number(rest.x()), QString::number(rest.y())})
+    EXPECT_EQ(x.Run("xdotool", enterAt(client + at) + QStringList{"click", "1"} + enterAt(client + places::kRestingSpot))
                   .ExitCode,
               0);
   };
   // Keys go to the X window under the pointer, weston's, and from there to
   // the surface that has the seat's keyboard.
   const auto escape = [&] {
-    const QPoint rest = client + places::kRestingSpot;
-    EXPECT_EQ(x.Run("xdotool", {"mousemove", QString::number(rest.x()), QString::number(rest.y()), "key", "Escape"})
-                  .ExitCode,
-              0);
+    EXPECT_EQ(x.Run("xdotool", enterAt(client + places::kRestingSpot) + QStringList{"key", "Escape"}).ExitCode, 0);
   };
   escape();
   ASSERT_FALSE(DrawingAreaChanges(screenshots, *pb, "esc-stops-the-demonstration"));
