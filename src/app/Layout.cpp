@@ -191,14 +191,17 @@ void TMainForm::LayOut() {
 
 // The rebuild looks at the drawing area and the buffer only after its pump, so
 // both follow whatever ran inside it; it releases whichever buffer is current.
+// The new buffer is made whole before the current one goes: where its pixels
+// cannot be made, the window keeps the buffer it had, with its picture.
 void TMainForm::ResetDrawingArea() {
   pb->SetAlign(TAlign::alNone);
   FStopRequested = true;
   SettleMessages();
   pb->SetAlign(TAlign::alClient);
-  FBuffer = std::make_unique<TBitmap>();
-  FBuffer->SetWidth(pb->Width() - kRebuildBufferMargin);
-  FBuffer->SetHeight(pb->Height() - kRebuildBufferMargin);
+  auto buffer = std::make_unique<TBitmap>();
+  buffer->SetWidth(pb->Width() - kRebuildBufferMargin);
+  buffer->SetHeight(pb->Height() - kRebuildBufferMargin);
+  FBuffer = std::move(buffer);
   FFigure.BufferReplaced();
   FCenterX = pb->Width() / 2;
   DrawFrameBorder();

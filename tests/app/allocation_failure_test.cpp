@@ -30,18 +30,29 @@ struct TPicturePlace {
   const char* Picture;
   int ReportedWidth;
   int ReportedHeight;
+  // The buffer the window keeps: the one it had when the allocation failed.
+  int BufferWidth;
+  int BufferHeight;
 };
 
 void PrintTo(const TPicturePlace& place, std::ostream* out) { *out << place.Name; }
 
 // In the order a layout from kFrom to kTo allocates them. The rebuilds' first
 // step (a new bitmap one row high) is below the picture size.
+// The buffers' sizes before the layout, after the layout's and after the
+// rebuild's.
+constexpr int kFromBufferWidth = kFromWidth - 316 - 19, kFromBufferHeight = kFromHeight - 76 - 19;
 const TPicturePlace kPlaces[] = {
-    {"DrawingArea",          "drawing area",       kToAreaWidth,      kToAreaHeight},
-    {"LayoutBufferWidth",    "off-screen picture", kToAreaWidth - 20, kFromHeight - 76 - 19},
-    {"LayoutBufferHeight",   "off-screen picture", kToAreaWidth - 20, kToAreaHeight - 20},
-    {"RebuildBuffer",        "off-screen picture", kToAreaWidth - 19, kToAreaHeight - 19},
-    {"SettledRebuildBuffer", "off-screen picture", kToAreaWidth - 19, kToAreaHeight - 19},
+    {"DrawingArea",          "drawing area",       kToAreaWidth,      kToAreaHeight,
+                             kFromBufferWidth,     kFromBufferHeight},
+    {"LayoutBufferWidth",    "off-screen picture", kToAreaWidth - 20, kFromBufferHeight,
+                             kFromBufferWidth,     kFromBufferHeight},
+    {"LayoutBufferHeight",   "off-screen picture", kToAreaWidth - 20, kToAreaHeight - 20,
+                             kToAreaWidth - 20,    kFromBufferHeight},
+    {"RebuildBuffer",        "off-screen picture", kToAreaWidth - 19, kToAreaHeight - 19,
+                             kToAreaWidth - 20,    kToAreaHeight - 20},
+    {"SettledRebuildBuffer", "off-screen picture", kToAreaWidth - 19, kToAreaHeight - 19,
+                             kToAreaWidth - 19,    kToAreaHeight - 19},
 };
 
 std::unique_ptr<TMainForm> FormAt(int width, int height) {
@@ -88,6 +99,8 @@ TEST_P(PictureAllocation, FailsOnceWithAPlainReportAndTheWindowGoesOn) {
   if (nth == 1) {
     EXPECT_EQ(form->pb->Width(), kFromWidth - 316) << "the drawing area took a size it has no pixels for";
   }
+  EXPECT_EQ(form->Buffer()->Width(), place.BufferWidth) << "the buffer the window had was not kept whole";
+  EXPECT_EQ(form->Buffer()->Height(), place.BufferHeight) << "the buffer the window had was not kept whole";
 
   PaintAndRefreshTheFrame(*form, false);
   PaintAndRefreshTheFrame(*form, true);
