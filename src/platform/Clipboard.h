@@ -7,7 +7,8 @@ namespace platform {
 
 class TClipboard {
  public:
-  // Puts a copy of the surface's pixels on the clipboard as an image.
+  // Puts a copy of the surface's pixels on the clipboard as an image;
+  // EOutOfMemory where the copy cannot be made.
   void SetPicture(const TSurface& surface);
 };
 

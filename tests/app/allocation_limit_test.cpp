@@ -11,6 +11,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <cstdio>
 #include <string>
 
@@ -83,6 +86,36 @@ TEST(AddressSpaceLimit, ADrawingAreaThatCannotFitIsReportedAndTheWindowGoesOn) {
   EXPECT_EQ(reports.Messages().size(), 1u);
 
   ExpectLaysOutAt(*form, 1100, 750);
+  EXPECT_EQ(reports.Messages().size(), 1u);
+}
+
+// A copy of the drawing area for the clipboard, 73.5 MB, with only 20 MB to
+// spare (and more than the C library's 64 MB per-thread heaps hold, which
+// need no new address space): the report says what could not be copied, the
+// clipboard keeps what it had, and a copy goes through once the memory is
+// there again.
+TEST(AddressSpaceLimit, ACopyForTheClipboardThatCannotBeMadeIsReportedAndTheClipboardKeepsWhatItHad) {
+  auto form = CreateMainForm();
+  ExpectLaysOutAt(*form, 5000, 4000);
+  QGuiApplication::clipboard()->setText("kept");
+  ErrorReports reports;
+  {
+    AddressSpaceLimit limit(20L * 1000 * 1000);
+    ASSERT_TRUE(limit.Applied());
+    PostKey(form->Widget(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return !reports.Messages().empty(); }));
+  }
+  ASSERT_EQ(reports.Messages().size(), 1u) << reports.Messages().back();
+  EXPECT_EQ(reports.Messages()[0],
+            "There is not enough memory for a copy of the drawing area at 4684 x 3924 pixels (73.5 MB) "
+            "to put on the clipboard. Nothing was copied, and the program goes on; a smaller window will work.");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "kept");
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+  ExpectPicturesConsistent(*form);
+
+  PostKey(form->Widget(), Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(PumpUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }));
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(4684, 3924));
   EXPECT_EQ(reports.Messages().size(), 1u);
 }
 

@@ -13,12 +13,17 @@ class EOutOfMemory : public std::bad_alloc {
  public:
   // `picture` names what was being made ("drawing area"), for the text.
   EOutOfMemory(const char* picture, int width, int height);
+  // A copy of a picture, made for `purpose` ("to put on the clipboard"),
+  // could not be made; nothing was done with it.
+  static EOutOfMemory ForCopy(const char* picture, const char* purpose, int width, int height);
 
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
   const char* what() const noexcept override { return FText.c_str(); }
 
  private:
+  EOutOfMemory(std::string text, int width, int height);
+
   int FWidth;
   int FHeight;
   std::string FText;

@@ -48,6 +48,7 @@ class TSurface {
   // What the surface is to the user ("drawing area"), for the report of a
   // size it could not take. The text must outlive the surface.
   void SetName(const char* name) { FName = name; }
+  const char* Name() const { return FName; }
   // True when the sizes, the pixel block and the dirty rectangle agree: every
   // row the sizes promise lies inside the block.
   bool IsConsistent() const;
