@@ -33,6 +33,16 @@ for wanted in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 
   [[ ", $depends," == *", $wanted"[\ ,]* ]] || fail "Depends lacks $wanted: $depends"
 done
 [[ $depends =~ libqt6widgets6\ \(\>=\ [0-9] ]] || fail "Depends carries no computed version for libqt6widgets6: $depends"
+# The program uses Qt's private interfaces, so it holds only with the very Qt
+# it was built against: Debian names that by the ABI its Qt libraries provide.
+# It speaks to the X server through libxcb itself.
+qt_abi=$(dpkg-query -W -f='${Provides}' libqt6core6 | grep -o 'qt6-base-abi (= [^)]*)')
+[[ -n $qt_abi ]] || fail "the installed libqt6core6 provides no qt6-base-abi"
+[[ ", $depends," == *", $qt_abi,"* ]] || fail "Depends lacks '$qt_abi': $depends"
+[[ ", $depends," == *", libxcb1"[\ ,]* ]] || fail "Depends lacks libxcb1: $depends"
+# Native Wayland needs Qt's Wayland plugin; without it the program runs
+# through XWayland, so it is recommended rather than required.
+[[ ", $(field Recommends)," == *", qt6-wayland,"* ]] || fail "Recommends lacks qt6-wayland: $(field Recommends)"
 
 # Its files, every one expected.
 dpkg-deb -x "$deb" "$work/root"
