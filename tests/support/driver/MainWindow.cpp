@@ -9,7 +9,12 @@ namespace driver {
 
 bool SettleAfterStartUp(TMainForm* form, int timeoutMilliseconds) {
   RunStopper stopper(form);
-  return PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, timeoutMilliseconds);
+  // The demonstration turns the settle timer off before it plays; a layout
+  // that comes later (the window system answering the maximised window late,
+  // on a loaded machine) turns it on again, and a run started then would end
+  // at its next tick. Idle means: launched, no run, and no settle period.
+  return PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0 && !form->tmr->Enabled(); },
+                   timeoutMilliseconds);
 }
 
 bool Settled(const TMainForm* form) {
