@@ -4,15 +4,14 @@
 // request, and is the one place where a failing handler is reported.
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Object.h"
 #include "ProgramDescription.h"
-#include "platform/raster/OutOfMemory.h"
 
 class QApplication;
 
@@ -64,23 +63,9 @@ class TApplication : public TComponent {
   void Terminate();
   bool Terminated() const { return FTerminated; }
 
-  // Calls a handler on behalf of Qt. An exception is reported (HandleException)
-  // and goes no further: none ever crosses Qt's event loop.
-  template <class Handler>
-  void Dispatch(Handler&& handler) noexcept {
-    try {
-      std::forward<Handler>(handler)();
-    } catch (const std::bad_alloc& error) {
-      HandleException(DescribeAllocationFailure(error));
-    } catch (const std::exception& error) {
-      HandleException(error.what());
-    } catch (...) {
-      HandleException("Unknown error");
-    }
-  }
-
   // The standard error report: a message box with the error's text, unless
-  // OnException takes the report instead.
+  // OnException takes the report instead. Every handler that Qt's events
+  // reach and that throws is reported here, and the program goes on.
   void HandleException(const std::string& message) noexcept;
   std::function<void(const std::string& message)> OnException;
 

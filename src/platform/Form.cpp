@@ -10,6 +10,7 @@
 
 #include "Application.h"
 #include "FormStartUp.h"
+#include "HandlerCall.h"
 #include "QtSupport.h"
 #include "WindowSystem.h"
 
@@ -158,7 +159,7 @@ void TForm::ClientSizeChanged(int width, int height, int frameWidth, int frameHe
   if (width == FClientWidth && height == FClientHeight) return;
   FClientWidth = width;
   FClientHeight = height;
-  Application->Dispatch([this] { DeliverResize(); });
+  detail::CallFromQt([this] { DeliverResize(); });
 }
 
 // Until the first activation the shown size waits for it. While OnActivate
@@ -257,7 +258,7 @@ void TForm::ActivateFirstTime() {
   FActivated = true;
   if (Widget()->isVisible()) {
     FActivating = true;
-    if (OnActivate) Application->Dispatch([this] { OnActivate(this); });
+    detail::FireFromQt(OnActivate, this);
     FActivating = false;
   }
   DeliverHeldSize();
@@ -273,15 +274,15 @@ void TForm::DeliverHeldSize() {
 
 bool TForm::CloseRequested() {
   TCloseAction action = TCloseAction::caHide;
-  if (OnClose) Application->Dispatch([&] { OnClose(this, action); });
+  detail::FireFromQt(OnClose, this, action);
   if (action == TCloseAction::caNone) return false;
-  if (Application->MainForm() == this) Application->Terminate();
+  if (Application && Application->MainForm() == this) Application->Terminate();
   return true;
 }
 
 bool TForm::PreviewKey(std::uint16_t& key, TShiftState shift) {
   if (!OnKeyDown) return false;
-  Application->Dispatch([&] { OnKeyDown(this, key, shift); });
+  detail::FireFromQt(OnKeyDown, this, key, shift);
   return key == 0;
 }
 

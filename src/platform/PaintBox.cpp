@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "Application.h"
+#include "HandlerCall.h"
 #include "QtSupport.h"
 #include "SurfaceImage.h"
 
@@ -58,8 +58,7 @@ class PaintBoxWidget : public QWidget {
     else if (event->button() != Qt::LeftButton) return;
     const TShiftState shift = MouseShift(event) | extra;
     const QPoint at = event->position().toPoint();
-    if (FPaintBox->OnMouseDown)
-      Application->Dispatch([&] { FPaintBox->OnMouseDown(FPaintBox, button, shift, at.x(), at.y()); });
+    detail::FireFromQt(FPaintBox->OnMouseDown, FPaintBox, button, shift, at.x(), at.y());
   }
 
   TPaintBox* FPaintBox;

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 
-#include "Application.h"
+#include "HandlerCall.h"
 #include "QtSupport.h"
 
 namespace platform {
@@ -22,11 +22,11 @@ class RadioWidget : public QRadioButton {
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Left) step = -1;
     if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Right) step = 1;
     if (step == 0) return QRadioButton::keyPressEvent(event);
-    Application->Dispatch([&] { FRadio->MoveCheck(step); });
+    detail::CallFromQt([&] { FRadio->MoveCheck(step); });
   }
   // A click checks the button; a click on the checked one changes nothing.
   void nextCheckState() override {
-    Application->Dispatch([this] { FRadio->SetChecked(true); });
+    detail::CallFromQt([this] { FRadio->SetChecked(true); });
     setChecked(FRadio->Checked());
   }
 

@@ -3,7 +3,7 @@
 #include <QSlider>
 #include <algorithm>
 
-#include "Application.h"
+#include "HandlerCall.h"
 
 namespace platform {
 
@@ -15,7 +15,7 @@ TRxSlider::TRxSlider(TComponent* owner, TControl* parent, TSliderOrientation ori
   slider->setFocusPolicy(Qt::StrongFocus);
   // Qt's vertical sliders already have their minimum at the bottom.
   QObject::connect(slider, &QSlider::valueChanged, slider,
-                   [this](int value) { Application->Dispatch([this, value] { SetValue(value); }); });
+                   [this](int value) { detail::CallFromQt([this, value] { SetValue(value); }); });
   SyncWidget();
 }
 

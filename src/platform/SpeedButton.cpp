@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QToolButton>
 
-#include "Application.h"
+#include "HandlerCall.h"
 #include "QtSupport.h"
 
 namespace platform {
@@ -16,7 +16,7 @@ TSpeedButton::TSpeedButton(TComponent* owner, TControl* parent)
   button->setFocusPolicy(Qt::NoFocus);
   button->setCheckable(true);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  QObject::connect(button, &QToolButton::clicked, button, [this] { Application->Dispatch([this] { Click(); }); });
+  QObject::connect(button, &QToolButton::clicked, button, [this] { detail::CallFromQt([this] { Click(); }); });
   SyncWidget();
 }
 

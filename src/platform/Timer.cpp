@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 
 #include "Application.h"
+#include "HandlerCall.h"
 #include "TickHold.h"
 
 namespace platform {
@@ -72,7 +73,7 @@ void TTimer::Tick() {
     return;
   }
   Restart();
-  if (OnTimer) Application->Dispatch([this] { OnTimer(this); });
+  detail::FireFromQt(OnTimer, this);
 }
 
 // A tick due while a form is still being shown for the first time waits for

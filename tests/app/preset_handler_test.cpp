@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "platform/HandlerCall.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -307,7 +308,8 @@ TEST(PresetClick, ASenderThatIsNotASpeedButtonIsRefusedBeforeAnythingChanges) {
     const Settings settings = SettingsOf(form.get());
     const engine::TPhases phase = form->Phase();
     ErrorReports reports;
-    Application->Dispatch([&] { form->Btn1Click(row.sender); });
+    // As a click from Qt reaches it: through the one entry, which reports.
+    detail::CallFromQt([&] { form->Btn1Click(row.sender); });
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid class typecast"});
     EXPECT_EQ(form->Lbl->Caption(), kMarker);
     EXPECT_EQ(SettingsOf(form.get()), settings);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QThread>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "EventDriver.h"
 #include "platform/Form.h"
 #include "platform/SpeedButton.h"
+#include "platform/Timer.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -180,6 +182,33 @@ TEST_F(DispatchTest, AFailingHandlerIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(reports.Messages().size(), 1u);
   }
+}
+
+// Without an application object (before the program makes it, or once it is
+// gone) what Qt delivers reaches no handler: a click and a timer's tick are
+// dropped, and the handlers run again once there is one.
+TEST_F(DispatchTest, WithoutAnApplicationObjectNothingReachesAHandler) {
+  int clicks = 0;
+  int ticks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  TTimer timer(nullptr);
+  timer.SetInterval(1);
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  TApplication* const application = std::exchange(Application, nullptr);
+  PostClick(button);
+  // The layer's pump needs the application object; Qt's own runs without it.
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < 50) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  Application = application;
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(ticks, 0);
+  Click();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(PumpUntil([&] { return ticks > 0; }));
 }
 
 // Without a handler for reports, the standard report is a message box with
