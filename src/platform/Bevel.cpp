@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "Panel.h"
+#include "Frame3D.h"
 
 namespace platform {
 
@@ -20,8 +20,8 @@ class BevelWidget : public QWidget {
     QPainter painter(this);
     const int w = FBevel->Width();
     const int h = FBevel->Height();
-    DrawFrame3D(painter, TRect{0, 0, w - 1, h - 1}, clBtnShadow, clBtnShadow);
-    DrawFrame3D(painter, TRect{1, 1, w, h}, clBtnHighlight, clBtnHighlight);
+    detail::DrawFrame3D(painter, TRect{0, 0, w - 1, h - 1}, clBtnShadow, clBtnShadow);
+    detail::DrawFrame3D(painter, TRect{1, 1, w, h}, clBtnHighlight, clBtnHighlight);
   }
 
  private:

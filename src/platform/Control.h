@@ -64,6 +64,8 @@ class TControl : public TComponent {
   // What assistive technology reads out about the control beyond its name.
   void SetAccessibleDescription(const std::string& description);
 
+  // The Qt widget behind the control: the layer's, and the tests' way to
+  // drive the control as a person would. The program never needs it.
   QWidget* Widget() const { return FWidget; }
 
  protected:

@@ -16,7 +16,7 @@
 
 namespace platform {
 
-namespace {
+namespace detail {
 
 class FormWidget : public QWidget {
  public:
@@ -57,6 +57,10 @@ class FormWidget : public QWidget {
   }
   TForm* FForm;
 };
+
+}  // namespace detail
+
+namespace {
 
 std::uint16_t VirtualKey(int qtKey) {
   switch (qtKey) {
@@ -115,7 +119,7 @@ class TForm::KeyPreviewFilter : public QObject {
   TForm* FForm;
 };
 
-TForm::TForm(TComponent* owner) : TControl(owner, nullptr, new FormWidget(this)) {
+TForm::TForm(TComponent* owner) : TControl(owner, nullptr, new detail::FormWidget(this)) {
   FKeyFilter = std::make_unique<KeyPreviewFilter>(this);
   FStartUp = std::make_unique<TFormStartUp>([this] { ActivateFirstTime(); });
   SetColor(clBtnFace);

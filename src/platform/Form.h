@@ -24,6 +24,9 @@
 namespace platform {
 
 class TFormStartUp;
+namespace detail {
+class FormWidget;
+}
 
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -64,12 +67,6 @@ class TForm : public TControl {
   TKeyEvent OnKeyDown;
   TCloseEvent OnClose;
 
-  // Window-system side, called by the form's widget.
-  void ClientSizeChanged(int width, int height, int frameWidth, int frameHeight);
-  void Activated();
-  bool CloseRequested();  // false: the close is refused
-  bool PreviewKey(std::uint16_t& key, TShiftState shift);  // true: the key was swallowed
-
  protected:
   // Ends the construction of a stored form: runs OnCreate, then shows the
   // window when it is visible.
@@ -79,6 +76,13 @@ class TForm : public TControl {
   void BoundsChanged(bool) override {}
 
  private:
+  // The window-system side: what the form's widget and its key preview report.
+  friend class detail::FormWidget;
+  void ClientSizeChanged(int width, int height, int frameWidth, int frameHeight);
+  void Activated();
+  bool CloseRequested();  // false: the close is refused
+  bool PreviewKey(std::uint16_t& key, TShiftState shift);  // true: the key was swallowed
+
   void ResizeClient(int width, int height);
   void DeliverResize();
   bool HoldsSize(int width, int height) const;

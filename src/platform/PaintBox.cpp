@@ -30,6 +30,10 @@ TShiftState MouseShift(const QMouseEvent* event) {
   return shift;
 }
 
+}  // namespace
+
+namespace detail {
+
 class PaintBoxWidget : public QWidget {
  public:
   explicit PaintBoxWidget(TPaintBox* paintBox) : FPaintBox(paintBox) {
@@ -64,12 +68,18 @@ class PaintBoxWidget : public QWidget {
   TPaintBox* FPaintBox;
 };
 
-PaintBoxWidget* WidgetOf(const TPaintBox* paintBox) { return static_cast<PaintBoxWidget*>(paintBox->Widget()); }
+}  // namespace detail
+
+namespace {
+
+detail::PaintBoxWidget* WidgetOf(const TPaintBox* paintBox) {
+  return static_cast<detail::PaintBoxWidget*>(paintBox->Widget());
+}
 
 }  // namespace
 
 TPaintBox::TPaintBox(TComponent* owner, TControl* parent)
-    : TControl(owner, parent, new PaintBoxWidget(this)), FSurface(1, 1, clBlack), FCanvas(&FSurface) {
+    : TControl(owner, parent, new detail::PaintBoxWidget(this)), FSurface(1, 1, clBlack), FCanvas(&FSurface) {
   FSurface.SetName("drawing area");
   FSurface.SetObserver(this);
   FSurface.Fill(BackgroundColor());

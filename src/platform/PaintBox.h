@@ -17,6 +17,10 @@ class QRegion;
 
 namespace platform {
 
+namespace detail {
+class PaintBoxWidget;
+}
+
 class TPaintBox : public TControl, private TSurfaceObserver {
  public:
   TPaintBox(TComponent* owner, TControl* parent);
@@ -28,18 +32,21 @@ class TPaintBox : public TControl, private TSurfaceObserver {
 
   TMouseEvent OnMouseDown;
 
+  // Asks at once for the changed part to be painted, without waiting for the
+  // display frame to end; it reaches the screen in the next pump.
+  void PresentNow();
   // Presents that reached the paint path since the paint box was created.
   long PresentCount() const { return FPresentCount; }
-
-  // Window-system side.
-  void PaintRegion(QPainter& painter, const QRegion& region);
-  void PresentNow();
 
  protected:
   void PrepareSize(int width, int height) override;
   void BoundsChanged(bool sizeChanged) override;
 
  private:
+  // The window-system side: the widget paints the asked-for part.
+  friend class detail::PaintBoxWidget;
+  void PaintRegion(QPainter& painter, const QRegion& region);
+
   void SurfaceChanged() override;
   TColor BackgroundColor() const;
 

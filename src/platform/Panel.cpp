@@ -3,12 +3,14 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "Frame3D.h"
 #include "QtSupport.h"
 
 namespace platform {
 
 namespace {
 
+// Draws the panel from what it shows: its colour, its bevel and its caption.
 class PanelWidget : public QWidget {
  public:
   explicit PanelWidget(TPanel* panel) : FPanel(panel) { setAttribute(Qt::WA_OpaquePaintEvent); }
@@ -16,7 +18,19 @@ class PanelWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    FPanel->Paint(painter);
+    const int w = FPanel->Width();
+    const int h = FPanel->Height();
+    painter.fillRect(0, 0, w, h, ToQColor(FPanel->Color()));
+    const TRect outline{0, 0, w, h};
+    if (FPanel->BevelOuter() == TBevelCut::bvLowered)
+      detail::DrawFrame3D(painter, outline, clBtnShadow, clBtnHighlight);
+    if (FPanel->BevelOuter() == TBevelCut::bvRaised)
+      detail::DrawFrame3D(painter, outline, clBtnHighlight, clBtnShadow);
+    if (!FPanel->Caption().empty()) {
+      painter.setPen(ToQColor(FPanel->Font().Color));
+      painter.setFont(font());
+      painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter, ToQString(FPanel->Caption()));
+    }
   }
 
  private:
@@ -24,18 +38,6 @@ class PanelWidget : public QWidget {
 };
 
 }  // namespace
-
-void DrawFrame3D(QPainter& painter, const TRect& rect, TColor topLeft, TColor bottomRight) {
-  if (rect.IsEmpty()) return;
-  const int right = rect.Right - 1;
-  const int bottom = rect.Bottom - 1;
-  painter.setPen(ToQColor(topLeft));
-  painter.drawLine(rect.Left, rect.Top, right, rect.Top);
-  painter.drawLine(rect.Left, rect.Top, rect.Left, bottom);
-  painter.setPen(ToQColor(bottomRight));
-  painter.drawLine(right, rect.Top, right, bottom);
-  painter.drawLine(rect.Left, bottom, right, bottom);
-}
 
 TPanel::TPanel(TComponent* owner, TControl* parent) : TControl(owner, parent, new PanelWidget(this)) {}
 
@@ -49,18 +51,6 @@ void TPanel::SetBevelOuter(TBevelCut bevel) {
 TRect TPanel::DockingArea() const {
   const int inset = FBevelOuter == TBevelCut::bvNone ? 0 : FBevelWidth;
   return TRect{inset, inset, Width() - inset, Height() - inset};
-}
-
-void TPanel::Paint(QPainter& painter) {
-  painter.fillRect(0, 0, Width(), Height(), ToQColor(Color()));
-  const TRect outline{0, 0, Width(), Height()};
-  if (FBevelOuter == TBevelCut::bvLowered) DrawFrame3D(painter, outline, clBtnShadow, clBtnHighlight);
-  if (FBevelOuter == TBevelCut::bvRaised) DrawFrame3D(painter, outline, clBtnHighlight, clBtnShadow);
-  if (!Caption().empty()) {
-    painter.setPen(ToQColor(Font().Color));
-    painter.setFont(Widget()->font());
-    painter.drawText(QRect(0, 0, Width(), Height()), Qt::AlignCenter, ToQString(Caption()));
-  }
 }
 
 void TPanel::ColorChanged() { Widget()->update(); }

@@ -4,8 +4,6 @@
 
 #include "Control.h"
 
-class QPainter;
-
 namespace platform {
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
@@ -19,8 +17,6 @@ class TPanel : public TControl {
   int BevelWidth() const { return FBevelWidth; }
   TRect DockingArea() const override;
 
-  void Paint(QPainter& painter);  // drawn by the panel's widget
-
  protected:
   void ColorChanged() override;
   void CaptionChanged() override;
@@ -29,9 +25,5 @@ class TPanel : public TControl {
   TBevelCut FBevelOuter = TBevelCut::bvRaised;
   int FBevelWidth = 1;
 };
-
-// Draws a one-pixel 3D frame just inside `rect`: `topLeft` on the top and left
-// edges, `bottomRight` on the others.
-void DrawFrame3D(QPainter& painter, const TRect& rect, TColor topLeft, TColor bottomRight);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
-// Conversions between the layer's value types and Qt's. Used inside the
-// platform layer only.
+// Conversions between the layer's value types and Qt's. Inside the platform
+// layer only.
 
 #include <QColor>
 #include <QFont>

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-namespace {
+namespace detail {
 
 class RadioWidget : public QRadioButton {
  public:
@@ -34,9 +34,9 @@ class RadioWidget : public QRadioButton {
   TRadioButton* FRadio;
 };
 
-}  // namespace
+}  // namespace detail
 
-TRadioButton::TRadioButton(TComponent* owner, TControl* parent) : TControl(owner, parent, new RadioWidget(this)) {
+TRadioButton::TRadioButton(TComponent* owner, TControl* parent) : TControl(owner, parent, new detail::RadioWidget(this)) {
   SyncWidget();
 }
 

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+namespace detail {
+class RadioWidget;
+}
+
 class TRadioButton : public TControl {
  public:
   TRadioButton(TComponent* owner, TControl* parent);
@@ -17,12 +21,12 @@ class TRadioButton : public TControl {
 
   TNotifyEvent OnClick;
 
-  void MoveCheck(int step);  // arrow keys: check the previous or next button of the group
-
  protected:
   void CaptionChanged() override;
 
  private:
+  friend class detail::RadioWidget;
+  void MoveCheck(int step);  // arrow keys: check the previous or next button of the group
   void SyncWidget();
   bool FChecked = false;
 };

@@ -25,9 +25,8 @@ class TTimer : public TComponent {
 
   TNotifyEvent OnTimer;
 
-  void Tick();  // called by the window-system side when the countdown ends
-
  private:
+  void Tick();  // the countdown has ended (from the clock, or a held tick)
   void Restart();
   void Stop();
   void HoldTick();
