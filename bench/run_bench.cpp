@@ -3,9 +3,10 @@
 // against what the two pumps of a pass allow, how often the drawing area
 // reaches the paint path meanwhile, what a pass costs without its pumps,
 // what the idle window costs, and what memory the window holds at that size
-// and after many rebuilds of its drawing area.
+// and after many rebuilds of its drawing area. Keeping the figure's points
+// (for the vector export) is measured by runs with it on and off side by side.
 //
-//   run_bench [run seconds (3)] [rebuilds (1000)]
+//   run_bench [run seconds (3)] [rebuilds (1000)] [on/off pairs (5)]
 //
 // Runs on the display named by DISPLAY, else on Qt's offscreen platform.
 
@@ -136,16 +137,56 @@ void MeasureRun(TMainForm* form, bool direct, double seconds, int repeats) {
               double(run.Passes) / run.Seconds / median.PlainFloor);
 }
 
+// Runs with the figure's points kept and not kept, in adjacent pairs (the
+// order alternating), so that a change of the machine's load meets both
+// alike. Printed: the median pass rate of each, the ratio of those medians,
+// and the on/off ratio of every pair.
+void ComparePointKeeping(TMainForm* form, bool direct, double seconds, int pairs) {
+  std::vector<double> on;
+  std::vector<double> off;
+  std::vector<double> ratios;
+  for (int i = 0; i < pairs; ++i) {
+    double rate[2] = {0, 0};  // [0] off, [1] on
+    for (int k = 0; k < 2; ++k) {
+      const bool keep = (i % 2 == 0) == (k == 0);
+      form->Figure().SetEnabled(keep);
+      bench::ApplyDemonstrationSettings(form, direct);
+      const TRunFigures run = TimedRun(form, seconds);
+      rate[keep ? 1 : 0] = double(run.Passes) / run.Seconds;
+    }
+    off.push_back(rate[0]);
+    on.push_back(rate[1]);
+    ratios.push_back(rate[1] / rate[0]);
+  }
+  form->Figure().SetEnabled(true);
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  std::string list;
+  for (double ratio : ratios) {
+    if (!list.empty()) list += ' ';
+    list += Decimals(ratio, 3);
+  }
+  std::printf("%-8s keeping points: on %.0f passes/s, off %.0f passes/s (medians of %d runs of %.1f s each); "
+              "on/off %.4f; pair ratios %s, median %.4f\n",
+              ModeName(direct), median(on), median(off), pairs, seconds, median(on) / median(off), list.c_str(),
+              median(ratios));
+}
+
 // Steps 2 to 7 of the form's own pass, its pumps left out, with the same
-// settings, arithmetic and canvases (the form's FBuffer and pb's canvas). The
-// phases are put back afterwards, so the form's own stay as they were.
-double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, long points) {
+// settings, arithmetic and canvases (the form's FBuffer and pb's canvas), the
+// figure's points kept or not as `keep` says. The phases are put back
+// afterwards, so the form's own stay as they were.
+double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, bool keep, long points) {
   bench::ApplyDemonstrationSettings(form, direct);
+  form->Figure().SetEnabled(keep);
   const engine::TPhases phases = form->Phase();
   const auto start = Clock::now();
   form->DrawPointsWithoutPumps(points);
   const double nanoseconds = SecondsSince(start) * 1e9 / double(points);
   form->SetPhase(phases);
+  form->Figure().SetEnabled(true);
   // Let the marked changes reach the screen before anything else is measured.
   driver::PumpFor(100);
   return nanoseconds;
@@ -223,6 +264,7 @@ void MeasureRebuilds(TMainForm* form, int count, bool resize) {
 int main(int argc, char** argv) {
   const double runSeconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const int rebuilds = argc > 2 ? std::atoi(argv[2]) : 1000;
+  const int keepingPairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
   bench::ChooseOffscreenWithoutDisplay();
   TuneMemoryForPictures();
   TApplication application(argc, argv, ProgramDescription());
@@ -238,11 +280,24 @@ int main(int argc, char** argv) {
   for (bool direct : {false, true}) MeasureRun(form, direct, runSeconds, 3);
   for (bool direct : {false, true}) {
     std::vector<double> rounds;
-    for (int round = 0; round < 5; ++round) rounds.push_back(NanosecondsPerPointWithoutPumps(form, direct, 4'000'000));
+    for (int round = 0; round < 5; ++round) rounds.push_back(NanosecondsPerPointWithoutPumps(form, direct, true, 4'000'000));
     std::sort(rounds.begin(), rounds.end());
     std::printf("%-8s pass without pumps: %.1f ns per point\n", ModeName(direct), rounds[rounds.size() / 2]);
     std::printf("%-8s pass without pumps over %zu rounds: median %.1f, lowest %.1f, highest %.1f ns per point\n",
                 ModeName(direct), rounds.size(), rounds[rounds.size() / 2], rounds.front(), rounds.back());
+  }
+  for (bool direct : {false, true}) ComparePointKeeping(form, direct, runSeconds, keepingPairs);
+  for (bool direct : {false, true}) {
+    // Side by side, the order alternating, the median of each.
+    std::vector<double> on;
+    std::vector<double> off;
+    for (int i = 0; i < 5; ++i)
+      for (bool keep : {i % 2 == 0, i % 2 != 0})
+        (keep ? on : off).push_back(NanosecondsPerPointWithoutPumps(form, direct, keep, 2'000'000));
+    std::sort(on.begin(), on.end());
+    std::sort(off.begin(), off.end());
+    std::printf("%-8s keeping points, pass without pumps: on %.1f ns per point, off %.1f ns (medians of 5)\n",
+                ModeName(direct), on[2], off[2]);
   }
   std::printf("memory after the runs: resident %.1f MiB, peak resident %.1f MiB\n", bench::ResidentMiB(),
               bench::PeakResidentMiB());
