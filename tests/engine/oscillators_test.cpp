@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -279,6 +283,9 @@ TEST(PixelOffset, BothAxesScaleWithTheWidth) {
 
 // ---------------------------------------------------------------- phase advance
 
+// The steps are compared exactly: a step of S millionths is the double
+// nearest to S * 10^-6, which the literal S e-6 also is. (S * 1e-6 misses it
+// by an ulp for many positions, the demonstration's 320 and 768 among them.)
 TEST(PhaseAdvance, StepsInMillionthsAndHundredThousandths) {
   struct Case {
     const char* name;
@@ -289,12 +296,80 @@ TEST(PhaseAdvance, StepsInMillionthsAndHundredThousandths) {
       {"one slider step each", {1, 1, 1, 1}, {1e-6, 1e-5, 1e-5, 1e-6}},
       {"every slider at its maximum", {10000, 1000, 1000, 10000}, {0.01, 0.01, 0.01, 0.01}},
       {"the demonstration's settings", {320, 768, 0, 1}, {320e-6, 768e-5, 0.0, 1e-6}},
+      {"small odd positions", {5, 3, 7, 9999}, {5e-6, 3e-5, 7e-5, 9999e-6}},
       {"all held", {0, 0, 0, 0}, {0.0, 0.0, 0.0, 0.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TPhases steps = engine::StepsOf(c.steps);
-    for (std::size_t k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(steps[k], c.perPoint[k]) << "Z" << k + 1;
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(steps[k], c.perPoint[k]) << "Z" << k + 1;
+  }
+}
+
+// The double nearest to position * 10^-exponent, read from its decimal
+// spelling: the correctly rounded quotient of the position by the power of ten.
+double DecimalStep(int position, int exponent) {
+  const std::string spelled = std::to_string(position) + "e-" + std::to_string(exponent);
+  double value = -1.0;
+  const auto [end, error] = std::from_chars(spelled.data(), spelled.data() + spelled.size(), value);
+  EXPECT_TRUE(error == std::errc() && end == spelled.data() + spelled.size()) << spelled;
+  return value;
+}
+
+// Numbers with all their digits.
+template <typename... Parts>
+std::string Spelled(const Parts&... parts) {
+  std::ostringstream text;
+  text << std::setprecision(17);
+  (text << ... << parts);
+  return text.str();
+}
+
+// Every position of every oscillator slider, one oscillator at a time with
+// the others at 0: the step StepsOf gives, and one advance from a phase that
+// is not zero, each exactly the decimal step (and its sum with the phase).
+TEST(PhaseAdvance, EverySliderPositionStepsByTheExactQuotient) {
+  struct Oscillator {
+    const char* name;
+    int TOscillatorSteps::*slider;
+    int maximum;
+    int exponent;  // the step is position * 10^-exponent radians
+  };
+  const Oscillator oscillators[] = {
+      {"Z1", &TOscillatorSteps::Z1, 10000, 6},
+      {"Z2", &TOscillatorSteps::Z2, 1000, 5},
+      {"Z3", &TOscillatorSteps::Z3, 1000, 5},
+      {"Z4", &TOscillatorSteps::Z4, 10000, 6},
+  };
+  // Small phases keep most of the step's digits in the sum; the others are those of the presets.
+  const TPhases start{0.0009765625, 0.7853981633974483, 1.0471975511965979, 0.0078125};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Oscillator& oscillator = oscillators[k];
+    SCOPED_TRACE(oscillator.name);
+    int stepMismatches = 0;
+    int phaseMismatches = 0;
+    int multiplicationWouldDiffer = 0;  // the sweep can tell S * 1e-6 from S / 10^6
+    std::string firstStepMismatch, firstPhaseMismatch;
+    for (int position = 0; position <= oscillator.maximum; ++position) {
+      TOscillatorSteps steps;
+      steps.*oscillator.slider = position;
+      const double expected = DecimalStep(position, oscillator.exponent);
+      multiplicationWouldDiffer += position * (oscillator.exponent == 6 ? 1e-6 : 1e-5) != expected;
+
+      const double step = engine::StepsOf(steps)[k];
+      if (step != expected && stepMismatches++ == 0)
+        firstStepMismatch = Spelled("position ", position, ": step ", step, ", expected ", expected);
+
+      TPhases phases = start;
+      engine::AdvancePhases(phases, steps);
+      TPhases expectedPhases = start;
+      expectedPhases[k] = start[k] + expected;
+      if (phases != expectedPhases && phaseMismatches++ == 0)
+        firstPhaseMismatch = Spelled("position ", position, ": phase ", phases[k], ", expected ", expectedPhases[k]);
+    }
+    EXPECT_EQ(stepMismatches, 0) << "steps that are not the quotient; the first at " << firstStepMismatch;
+    EXPECT_EQ(phaseMismatches, 0) << "phases wrong after one advance; the first at " << firstPhaseMismatch;
+    EXPECT_GT(multiplicationWouldDiffer, 0);
   }
 }
 
