@@ -80,7 +80,14 @@ class PaintBoxTest : public ::testing::Test {
     paintBox = new TPaintBox(form, panel);
     paintBox->SetBounds(10, 10, 160, 120);
     ASSERT_TRUE(PumpUntil([&] { return paintBox->PresentCount() > 0; }));
-    PumpFor(40);  // a frame has gone by since the last present
+    // A frame has gone by since the last present, and nothing waits for the
+    // next: a loaded machine can deliver the showing's last change late.
+    ASSERT_TRUE(PumpUntil([&] {
+      const long presents = paintBox->PresentCount();
+      if (paintBox->Surface().HasDirty()) return false;
+      PumpFor(40);
+      return paintBox->PresentCount() == presents && !paintBox->Surface().HasDirty();
+    }));
   }
   void TearDown() override { delete paintBox; }
 
