@@ -1,10 +1,16 @@
 // The main window's layout: the docked panels and the drawing area at
 // several sizes, the minimum size, the panel colours and their schemes, the
-// frame border, the static controls, and layouts nested under many resizes.
+// frame border, the controls' stored settings (texts, fonts, hints, places,
+// groups, tags, the picture buttons' pictures), and layouts nested under many
+// resizes.
 
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -429,13 +435,24 @@ TEST(Layout, DrawingAreaSqueezedWhileLayoutsAreAtTheirBoundKeepsAValidBuffer) {
 
 // ---------------------------------------------------------------- static controls
 
+// The preset grid as the form stores it: ten rows of touching buttons, the
+// odd presets at Left 99 and the even ones at Left 165.
+struct PresetGridRow {
+  int top;
+  int leftColumn, rightColumn;  // the presets, which are the buttons' captions and tags
+};
+const PresetGridRow kPresetGrid[] = {
+    {170, 1, 2},   {187, 3, 4},   {204, 5, 6},   {221, 7, 8},   {238, 9, 10},
+    {255, 11, 12}, {272, 13, 14}, {289, 15, 16}, {306, 17, 18}, {323, 19, 20},
+};
+
 TEST(StaticControls, TextFontAndHintOfEach) {
   struct Row {
-    const char* name;
+    std::string name;
     const TControl* control;
     const TControl* parent;
-    int left, top, width, height;  // left -1: placed by the layout; width -1: sized to its text
-    const char* text;
+    int left, top, width, height;  // left -1: placed by the layout; width -1: a label sized to its text
+    std::string text;
     const char* fontName;
     int fontPixels;
     bool bold, italic;
@@ -444,7 +461,7 @@ TEST(StaticControls, TextFontAndHintOfEach) {
   // Before the first tick, while the captions still hold their stored texts.
   auto form = CreateMainForm(false);
   const TMainForm& f = *form;
-  const Row rows[] = {
+  std::vector<Row> rows = {
       {"cg", f.cg, f.PnTop, 16, 10, 12, 14, "1", "Times New Roman", 11, true, false, nullptr},
       {"cn", f.cn, f.PnTop, 29, 10, 14, 14, "2", "Times New Roman", 11, true, false, nullptr},
       {"cb", f.cb, f.PnTop, 44, 10, 14, 14, "3", "Times New Roman", 11, true, false, nullptr},
@@ -456,7 +473,21 @@ TEST(StaticControls, TextFontAndHintOfEach) {
       {"Label2", f.Label2, f.pnLeft, 9, 151, -1, -1, "Formula", "Times New Roman", 19, true, true, "Pts per beam"},
       {"SpeedButton1", f.SpeedButton1, f.pnLeft, 160, 432, 65, 19, "Close", "Times New Roman", 13, true, false,
        nullptr},
+      {"ff", f.ff, f.pnLeft, 16, 316, 56, 19, "Flicker", "Times New Roman", 13, true, true, nullptr},
+      {"sbPts", f.sbPts, f.pnLeft, 16, 292, 56, 17, "Points", "Times New Roman", 13, true, true, nullptr},
+      // The readout shows the spacing in force from the start (51), not a
+      // stale text.
+      {"lFP", f.lFP, f.pnLeft, 67, 398, -1, -1, "Frame Points = 51", "Times New Roman", 11, true, false,
+       "Pts per beam"},
+      {"bnk", f.bnk, f.pnLeft, 91, 150, 28, 14, "Bank", "Arial", 11, true, false, nullptr},
+      {"Label4", f.Label4, f.pnLeft, 126, 148, 50, 22, "Preset", "Times New Roman", 19, true, true, "Pts per beam"},
+      {"Lbl", f.Lbl, f.pnLeft, 177, 148, -1, -1, "21", "Times New Roman", 19, true, true, "Pts per beam"},
+      {"SpeedButton24", f.SpeedButton24, f.pnLeft, 205, 150, 24, 14, "21", "Arial", 11, true, true, nullptr},
   };
+  for (const PresetGridRow& grid : kPresetGrid)
+    for (const auto& [preset, left] : {std::pair{grid.leftColumn, 99}, std::pair{grid.rightColumn, 165}})
+      rows.push_back({"preset " + std::to_string(preset), f.PresetButtons[std::size_t(preset - 1)], f.pnLeft, left,
+                      grid.top, 65, 17, std::to_string(preset), "Times New Roman", 11, true, false, nullptr});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const TControl* control = row.control;
@@ -474,6 +505,9 @@ TEST(StaticControls, TextFontAndHintOfEach) {
       EXPECT_EQ(control->Width(), metrics.horizontalAdvance(QString::fromStdString(row.text)));
       EXPECT_GT(control->Height(), 0);
     }
+    if (const auto* label = dynamic_cast<const TLabel*>(control)) {
+      EXPECT_EQ(label->AutoSize(), row.width < 0);
+    }
     EXPECT_EQ(control->Caption(), row.text);
     EXPECT_EQ(control->Font().Name, row.fontName);
     EXPECT_EQ(control->Font().Height, -row.fontPixels);
@@ -487,15 +521,139 @@ TEST(StaticControls, TextFontAndHintOfEach) {
       EXPECT_EQ(control->Widget()->toolTip().toStdString(), row.hint);  // shown as a tooltip
     }
   }
-  for (TSpeedButton* button : {form->cg, form->cn, form->cb}) {
-    EXPECT_TRUE(button->Flat());
-    EXPECT_EQ(button->GroupIndex(), 1);
-    EXPECT_FALSE(button->AllowAllUp());
+}
+
+// How each speed button latches, its tag, its state at start and whether a
+// click reaches a handler of the form.
+TEST(StaticControls, SpeedButtonsFlatGroupsTagsAndHandlers) {
+  struct Row {
+    std::string name;
+    const TSpeedButton* button;
+    bool flat;
+    int groupIndex;
+    bool allowAllUp;
+    bool downAtStart;
+    int tag;
+    bool handled;  // false: no click handler (the toggles are only read)
+  };
+  auto form = CreateMainForm(false);
+  const TMainForm& f = *form;
+  std::vector<Row> rows = {
+      {"cg", f.cg, true, 1, false, false, 0, true},
+      {"cn", f.cn, true, 1, false, false, 0, true},
+      {"cb", f.cb, true, 1, false, true, 0, true},
+      {"SpeedButton1", f.SpeedButton1, true, 0, false, false, 0, true},
+      {"play", f.play, true, 0, false, false, 0, true},
+      {"SpeedButton50", f.SpeedButton50, true, 0, false, false, 0, true},
+      {"ff", f.ff, true, 1, true, false, 0, false},
+      {"sbPts", f.sbPts, true, 2, true, false, 0, false},
+      {"bnk", f.bnk, true, 1, true, false, 0, false},
+      {"SpeedButton24", f.SpeedButton24, true, 0, false, false, 21, true},
+  };
+  for (int preset = 1; preset <= 20; ++preset)
+    rows.push_back({"preset " + std::to_string(preset), f.PresetButtons[std::size_t(preset - 1)], false, 0, false,
+                    false, preset, true});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.button->Flat(), row.flat);
+    EXPECT_EQ(row.button->GroupIndex(), row.groupIndex);
+    EXPECT_EQ(row.button->AllowAllUp(), row.allowAllUp);
+    EXPECT_EQ(row.button->Down(), row.downAtStart);
+    EXPECT_EQ(row.button->Tag(), row.tag);
+    EXPECT_EQ(bool(row.button->OnClick), row.handled);
   }
-  EXPECT_TRUE(form->cb->Down());
-  EXPECT_FALSE(form->cg->Down());
-  EXPECT_FALSE(form->cn->Down());
-  EXPECT_TRUE(form->SpeedButton1->Flat());
+  // ff and bnk are one group of pnLeft; sbPts is alone in its own.
+  for (const TControl* sibling : f.pnLeft->Controls()) {
+    const auto* button = dynamic_cast<const TSpeedButton*>(sibling);
+    if (!button || button->GroupIndex() == 0) continue;
+    if (button->GroupIndex() == 1) {
+      EXPECT_TRUE(button == f.ff || button == f.bnk) << button->Caption();
+    } else {
+      EXPECT_EQ(button, f.sbPts) << button->Caption();
+    }
+  }
+}
+
+// The picture buttons' pictures as the buttons show them, 16 x 16: R red,
+// K black, '.' transparent. The play triangle's red outline runs flatter
+// than its black inner edge, so the two part near the tip.
+const char* const kPlayPicture[16] = {
+    "................",
+    "....R...........",
+    "....RR..........",
+    "....RKR.........",
+    "....RKKR........",
+    "....RK.KRR......",
+    "....RK..K.R.....",
+    "....RK...K.R....",
+    "....RK...K.R....",
+    "....RK..K.R.....",
+    "....RK.KRR......",
+    "....RKKR........",
+    "....RKR.........",
+    "....RR..........",
+    "....R...........",
+    "................",
+};
+const char* const kStopPicture[16] = {
+    "................",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    ".....RK..RK.....",
+    "................",
+};
+
+TEST(StaticControls, PictureButtonsOnTheirPanelWithTheirPicturesAndTooltips) {
+  struct Row {
+    const char* name;
+    const TSpeedButton* button;
+    int left;
+    const char* hint;
+    const char* const* picture;
+  };
+  auto form = CreateMainForm(false);
+  const Row rows[] = {
+      {"play", form->play, 82, "Play Beams", kPlayPicture},
+      {"SpeedButton50", form->SpeedButton50, 50, "Stop Playing", kStopPicture},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.button->Parent(), form->pnMidBottom);
+    ExpectBounds(row.button, row.left, 8, 31, 20, row.name);
+    EXPECT_EQ(row.button->Caption(), "");
+    EXPECT_EQ(row.button->Hint(), row.hint);
+    EXPECT_EQ(row.button->Widget()->toolTip().toStdString(), row.hint);
+    const auto* widget = static_cast<const QToolButton*>(row.button->Widget());
+    EXPECT_EQ(widget->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    ASSERT_EQ(widget->iconSize(), QSize(16, 16));
+    const QImage shown = widget->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(16, 16));
+    int wrong = 0;
+    std::string firstWrong;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const QRgb pixel = shown.pixel(x, y);
+        const char expected = row.picture[y][x];
+        const bool right = expected == '.'   ? qAlpha(pixel) == 0
+                           : expected == 'R' ? pixel == qRgba(255, 0, 0, 255)
+                                             : pixel == qRgba(0, 0, 0, 255);
+        if (!right && wrong++ == 0)
+          firstWrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                       QString::number(pixel, 16).toStdString() + ", not " + expected;
+      }
+    EXPECT_EQ(wrong, 0) << "pixels unlike the picture; the first at " << firstWrong;
+  }
 }
 
 TEST(StaticControls, PanelsAndBevels) {

@@ -34,27 +34,29 @@ void PressOn(TMainForm* form, TRxSlider* slider, int key) {
 
 // ---------------------------------------------------------------- sliders
 
-TEST(OscillatorSliders, RangesValuesAtStartOrientationAndHint) {
+// The oscillator and gain sliders, and the marker spacing slider sFP.
+TEST(StoredSliders, RangesValuesAtStartOrientationAndHint) {
   struct Row {
     const char* name;
     TRxSlider* slider;
     TSliderOrientation orientation;
     int left, top, width, height;
-    int maxValue;
+    int minValue, maxValue;
     int valueAtStart;
   };
   using enum TSliderOrientation;
   // Before the demonstration loads its settings.
   auto form = CreateMainForm(false);
   const Row rows[] = {
-      {"S1", form->S1, soHorizontal, 4, 34, 146, 15, 10000, 408},
-      {"S2", form->S2, soHorizontal, 3, 63, 146, 15, 1000, 768},
-      {"s3", form->s3, soHorizontal, 4, 93, 146, 15, 1000, 0},
-      {"S4", form->S4, soHorizontal, 4, 124, 146, 15, 10000, 1},
-      {"sG1", form->sG1, soVertical, 154, 27, 25, 113, 100, 100},
-      {"sG2", form->sG2, soVertical, 174, 27, 20, 113, 100, 100},
-      {"sG3", form->sG3, soVertical, 195, 27, 19, 113, 100, 100},
-      {"sG4", form->sG4, soVertical, 215, 27, 19, 113, 100, 100},
+      {"S1", form->S1, soHorizontal, 4, 34, 146, 15, 0, 10000, 408},
+      {"S2", form->S2, soHorizontal, 3, 63, 146, 15, 0, 1000, 768},
+      {"s3", form->s3, soHorizontal, 4, 93, 146, 15, 0, 1000, 0},
+      {"S4", form->S4, soHorizontal, 4, 124, 146, 15, 0, 10000, 1},
+      {"sG1", form->sG1, soVertical, 154, 27, 25, 113, 0, 100, 100},
+      {"sG2", form->sG2, soVertical, 174, 27, 20, 113, 0, 100, 100},
+      {"sG3", form->sG3, soVertical, 195, 27, 19, 113, 0, 100, 100},
+      {"sG4", form->sG4, soVertical, 215, 27, 19, 113, 0, 100, 100},
+      {"sFP", form->sFP, soHorizontal, 3, 410, 230, 15, 1, 100, 50},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -65,7 +67,7 @@ TEST(OscillatorSliders, RangesValuesAtStartOrientationAndHint) {
     EXPECT_EQ(slider->Top(), row.top);
     EXPECT_EQ(slider->Width(), row.width);
     EXPECT_EQ(slider->Height(), row.height);
-    EXPECT_EQ(slider->MinValue(), 0);
+    EXPECT_EQ(slider->MinValue(), row.minValue);
     EXPECT_EQ(slider->MaxValue(), row.maxValue);
     EXPECT_EQ(slider->Value(), row.valueAtStart);
     EXPECT_EQ(slider->Increment(), 1);
