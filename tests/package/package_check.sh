@@ -3,7 +3,8 @@
 # holds: unpacked with dpkg-deb -x into a temporary folder, every file listed
 # and expected, the desktop entry and the AppStream metadata validated, the
 # desktop entry's Exec and Icon found in the package, Depends computed from
-# the shared libraries, the manual page readable, lintian without errors.
+# the shared libraries, the manual page readable, lintian without errors or
+# warnings.
 # package_check.sh BUILD_DIR EXECUTABLE DESKTOP_ID NAME VERSION
 set -uo pipefail
 build=$1 executable=$2 id=$3 name=$4 version=$5
@@ -29,7 +30,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
 # Computed from the libraries the program links, beside what Qt loads at run time.
-for wanted in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 fonts-liberation; do
+for wanted in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation; do
   [[ ", $depends," == *", $wanted"[\ ,]* ]] || fail "Depends lacks $wanted: $depends"
 done
 [[ $depends =~ libqt6widgets6\ \(\>=\ [0-9] ]] || fail "Depends carries no computed version for libqt6widgets6: $depends"
@@ -40,9 +41,14 @@ qt_abi=$(dpkg-query -W -f='${Provides}' libqt6core6 | grep -o 'qt6-base-abi (= [
 [[ -n $qt_abi ]] || fail "the installed libqt6core6 provides no qt6-base-abi"
 [[ ", $depends," == *", $qt_abi,"* ]] || fail "Depends lacks '$qt_abi': $depends"
 [[ ", $depends," == *", libxcb1"[\ ,]* ]] || fail "Depends lacks libxcb1: $depends"
-# Native Wayland needs Qt's Wayland plugin; without it the program runs
-# through XWayland, so it is recommended rather than required.
-[[ ", $(field Recommends)," == *", qt6-wayland,"* ]] || fail "Recommends lacks qt6-wayland: $(field Recommends)"
+# Plugins the program works without: native Wayland needs Qt's Wayland
+# plugin (without it the program runs through XWayland), the window icon the
+# SVG icon plugin. Recommended, so apt brings them along, not required.
+recommends=$(field Recommends)
+for wanted in qt6-wayland libqt6svg6; do
+  [[ ", $recommends," == *", $wanted,"* ]] || fail "Recommends lacks $wanted: $recommends"
+  [[ ", $depends," != *", $wanted"[\ ,]* ]] || fail "Depends requires $wanted, which is only recommended: $depends"
+done
 
 # Its files, every one expected.
 dpkg-deb -x "$deb" "$work/root"
@@ -89,11 +95,11 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS CONTROLS "KEYS AND MOUSE"; do
 done
 grep -qF -- "--version" <<<"$page" || fail "the manual page does not list --version"
 
-# lintian, where installed: no errors.
+# lintian, where installed: no errors and no warnings.
 if command -v lintian >/dev/null; then
   echo "lintian:"
   lintian --fail-on none "$deb" | tee "$work/lintian.log"
-  ! grep -q '^E:' "$work/lintian.log" || fail "lintian reports errors"
+  ! grep -q '^[EW]:' "$work/lintian.log" || fail "lintian reports errors or warnings"
 fi
 
 [[ $failures -eq 0 ]] || exit 1
