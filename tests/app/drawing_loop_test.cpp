@@ -1,9 +1,10 @@
 // What a run of the drawing loop draws, on the smallest drawing area.
 //
 // Each test plays a figure with the play button and follows the run from a
-// watch in every one of the run's pumps (TPumpWatch): it counts the passes,
-// performs the test's input when its pass has come, and stops the run. Hooks
-// on the controls note at which pass every setting changed.
+// watch in every one of the run's pumps (TScriptedRun in ScriptedRun.h): it
+// counts the passes, performs the test's input when its pass has come, and
+// stops the run. Hooks on the controls note at which pass every setting
+// changed.
 //
 // Each test first checks the marks a person would look for, worked out by
 // hand from the figure: the lime stroke, the black stretch of points 101 to
@@ -16,242 +17,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <deque>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "HandlerHooks.h"
-#include "MainFormFixture.h"
+#include "ScriptedRun.h"
 
 using namespace platform;
 using namespace testing_support;
 
 namespace {
-
-// The smallest window the layout allows gives a 184 x 424 drawing area.
-constexpr int kClientWidth = 500;
-constexpr int kClientHeight = 500;
-constexpr int kAreaWidth = kClientWidth - 316;
-constexpr int kAreaHeight = kClientHeight - 76;
-constexpr int kFramePoints = TMainForm::kFramePoints;
-
-// Z4 counts the passes: its step stays at 0.001 rad per point in every test,
-// and the figures here leave it out (G2 and G4 at 0 in formula 3).
-constexpr int kCounterStep = 1000;
-constexpr double kCounterRadians = kCounterStep / 1e6;
-
-struct TLoopSettings {
-  int Formula = 3;
-  std::array<int, 4> Gains{100, 0, 0, 0};
-  std::array<int, 4> Steps{10000, 0, 0, kCounterStep};  // S1, S2, s3, S4
-  bool Direct = false;   // ff down
-  bool Points = false;   // sbPts down
-  int MarkerSlider = 50;  // sFP
-  friend bool operator==(const TLoopSettings&, const TLoopSettings&) = default;
-};
-
-// X = sin(Z1), Y = 0: a horizontal stroke, out and back, 0.01 rad a point.
-TLoopSettings Stroke() { return TLoopSettings{}; }
-// X = sin(Z1), Y = cos(Z1): a circle of radius 1.4 * 184 / 6 = 43 pixels.
-TLoopSettings Circle() {
-  TLoopSettings settings;
-  settings.Gains = {100, 0, 100, 0};
-  return settings;
-}
-TLoopSettings WithMarkers(TLoopSettings settings, int markerSlider) {
-  settings.Points = true;
-  settings.MarkerSlider = markerSlider;
-  return settings;
-}
-TLoopSettings Direct(TLoopSettings settings) {
-  settings.Direct = true;
-  return settings;
-}
-
-TRadioButton* FormulaButton(const TMainForm& form, int formula) {
-  TRadioButton* buttons[] = {form.r1, form.r2, form.r3, form.r4, form.r5};
-  return buttons[formula - 1];
-}
-
-TLoopSettings ReadSettings(const TMainForm& form) {
-  return TLoopSettings{form.SelectedFormula(),
-                       {form.sG1->Value(), form.sG2->Value(), form.sG3->Value(), form.sG4->Value()},
-                       {form.S1->Value(), form.S2->Value(), form.s3->Value(), form.S4->Value()},
-                       form.ff->Down(),
-                       form.sbPts->Down(),
-                       form.sFP->Value()};
-}
-
-void ApplySettings(TMainForm& form, const TLoopSettings& settings) {
-  FormulaButton(form, settings.Formula)->SetChecked(true);
-  TRxSlider* gains[] = {form.sG1, form.sG2, form.sG3, form.sG4};
-  for (int i = 0; i < 4; ++i) gains[i]->SetValue(settings.Gains[std::size_t(i)]);
-  form.S1->SetValue(settings.Steps[0]);
-  form.S2->SetValue(settings.Steps[1]);
-  form.s3->SetValue(settings.Steps[2]);
-  form.S4->SetValue(settings.Steps[3]);
-  form.ff->SetDown(settings.Direct);
-  form.sbPts->SetDown(settings.Points);
-  form.sFP->SetValue(settings.MarkerSlider);
-}
-
-// A form after start-up, laid out at the smallest window and settled, so that
-// a run meets a freshly rebuilt drawing area: black with its border, and a new,
-// white buffer.
-std::unique_ptr<TMainForm> SettledSmallForm() {
-  auto form = CreateMainForm();
-  form->Widget()->showNormal();
-  PumpFor(50);
-  form->SetClientSize(kClientWidth, kClientHeight);
-  EXPECT_TRUE(PumpUntil(
-      [&] { return !form->tmr->Enabled() && form->RunDepth() == 0 && form->pb->Width() == kAreaWidth; }, 15000));
-  EXPECT_EQ(form->pb->Height(), kAreaHeight);
-  return form;
-}
-
-// Plays a figure and follows the run, as described at the top of the file.
-class TScriptedRun {
- public:
-  explicit TScriptedRun(TMainForm& form) : FForm(form), FPump([this] { OnPump(); }) {
-    auto note = [this] { NoteSettings(); };
-    for (TSpeedButton* button : {form.ff, form.bnk, form.sbPts}) FHooks.emplace_back(button->OnClick, nullptr, note);
-    for (TRadioButton* radio : {form.r1, form.r2, form.r3, form.r4, form.r5})
-      FHooks.emplace_back(radio->OnClick, nullptr, note);
-    for (TRxSlider* slider : {form.S1, form.S2, form.s3, form.S4, form.sG1, form.sG2, form.sG3, form.sG4, form.sFP})
-      FHooks.emplace_back(slider->OnChange, nullptr, note);
-  }
-
-  // `action` runs in the first pump that finds `passes` points drawn.
-  void At(int passes, std::function<void()> action) { FActions.push_back({passes, std::move(action), false}); }
-
-  // Plays and pumps until the run has ended; the stop is requested once
-  // `passes` points are drawn, so the run draws that many or one more.
-  void PlayUntil(int passes) {
-    FStopAt = passes;
-    FCounterStart = FForm.Phase()[3];
-    FInitial = ReadSettings(FForm);
-    FClock.start();
-    FPump.Start();
-    PostClick(FForm.play);
-    const bool ended = PumpUntil([this] { return FStarted && FForm.RunDepth() == 0; }, 120000);
-    FPump.Stop();
-    ASSERT_TRUE(ended) << "the run did not end";
-    ASSERT_FALSE(FTimedOut) << "the run was stopped by the test's time limit";
-    for (const auto& action : FActions) ASSERT_TRUE(action.Done) << "the action at pass " << action.Passes;
-  }
-
-  int PassesDone() const { return int(std::lround((FForm.Phase()[3] - FCounterStart) / kCounterRadians)); }
-
-  // A change seen after `d` passes applies from pass d + 1 on.
-  const TLoopSettings& SettingsOfPass(int pass) const {
-    const TLoopSettings* settings = &FInitial;
-    for (const auto& [passesDone, changed] : Changes)
-      if (passesDone < pass) settings = &changed;
-    return *settings;
-  }
-
-  // Every change of a setting during the run, with the passes drawn before it.
-  std::vector<std::pair<int, TLoopSettings>> Changes;
-
- private:
-  struct TAction {
-    int Passes;
-    std::function<void()> Action;
-    bool Done;
-  };
-
-  void NoteSettings() {
-    if (FForm.RunDepth() == 0) return;
-    const TLoopSettings now = ReadSettings(FForm);
-    const TLoopSettings& last = Changes.empty() ? FInitial : Changes.back().second;
-    if (!(now == last)) Changes.emplace_back(PassesDone(), now);
-  }
-
-  void OnPump() {
-    if (FForm.RunDepth() == 0) return;
-    FStarted = true;
-    const int passes = PassesDone();
-    for (auto& action : FActions) {
-      if (action.Done || passes < action.Passes) continue;
-      action.Done = true;
-      action.Action();
-    }
-    if (passes >= FStopAt) FForm.SpeedButton50Click(nullptr);
-    if (FClock.elapsed() > 60000) {
-      FTimedOut = true;
-      FForm.SpeedButton50Click(nullptr);
-    }
-  }
-
-  TMainForm& FForm;
-  std::deque<THook<TNotifyEvent>> FHooks;
-  std::vector<TAction> FActions;
-  TPumpWatch FPump;
-  QElapsedTimer FClock;
-  TLoopSettings FInitial;
-  double FCounterStart = 0.0;
-  int FStopAt = 0;
-  bool FStarted = false;
-  bool FTimedOut = false;
-};
-
-// Where the run's points lie, pass by pass: the engine's arithmetic with the
-// settings each pass had, from the phases and the drawing area before the run.
-class TTrace {
- public:
-  explicit TTrace(const TMainForm& form)
-      : FPhases(form.Phase()), FWidth(form.pb->Width()), FCentre{FWidth / 2, form.pb->Height() / 2} {}
-
-  // Works out the points of every pass the run drew.
-  void Follow(const TScriptedRun& run) {
-    for (int pass = 1; pass <= run.PassesDone(); ++pass) {
-      const TLoopSettings& settings = run.SettingsOfPass(pass);
-      FPoints.push_back(PointAt(FPhases, settings));
-      const auto& steps = settings.Steps;
-      engine::AdvancePhases(FPhases, engine::TOscillatorSteps{steps[0], steps[1], steps[2], steps[3]});
-    }
-  }
-
-  TPoint Centre() const { return FCentre; }
-  TPoint PointOfPass(int pass) const { return FPoints[std::size_t(pass - 1)]; }
-  // The phases after the last pass followed.
-  const engine::TPhases& Phases() const { return FPhases; }
-
-  TPoint PointAt(const engine::TPhases& phases, const TLoopSettings& settings) const {
-    const engine::TGains gains =
-        engine::GainsOf(settings.Gains[0], settings.Gains[1], settings.Gains[2], settings.Gains[3]);
-    const engine::TMixedPoint mixed = engine::Mix(settings.Formula, engine::OutputsOf(phases), gains);
-    const engine::TPixelOffset offset = engine::PixelOffsetOf(mixed, engine::ScaleOf(settings.Formula), FWidth);
-    return TPoint{FCentre.X + offset.dx, FCentre.Y + offset.dy};
-  }
-
- private:
-  engine::TPhases FPhases;
-  int FWidth;
-  TPoint FCentre;
-  std::vector<TPoint> FPoints;  // the point of each pass, the first pass at [0]
-};
-
-std::string Hex(TColor color) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06X", unsigned(color));
-  return text;
-}
-
-bool ColorNear(const TCanvas& canvas, TPoint at, TColor color, int radius) {
-  for (int y = at.Y - radius; y <= at.Y + radius; ++y)
-    for (int x = at.X - radius; x <= at.X + radius; ++x)
-      if (canvas.Pixel(x, y) == color) return true;
-  return false;
-}
 
 int CountColor(const TCanvas& canvas, TColor color) {
   int count = 0;
