@@ -1,30 +1,32 @@
 // Keeping the figure: Ctrl+S saves the drawing area as a PNG through the save
 // dialog, Ctrl+C puts it on the clipboard, both exactly as the drawing area's
 // pixels are at that moment; a run waits while the dialog is open and goes on
-// after it; a cancelled dialog or a failed write leaves no file behind, and
-// a failure is reported with the path and the reason.
+// after it. For the picture and for the vector export (Ctrl+Shift+S, whose
+// contents svg_export_test checks) alike, a cancelled dialog or a failed
+// write leaves no file behind, and a failure is reported with the path and
+// the reason.
 //
 // The dialog is the real one, answered from a timer as a person would answer
-// it: the modal dialog is found, given a name, and accepted or rejected.
+// it (DialogAnswer.h).
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
+#include <tuple>
 
+#include "DialogAnswer.h"
 #include "MainFormFixture.h"
 #include "platform/SaveDialog.h"
 
@@ -56,66 +58,6 @@ QImage SurfaceCopy(const TSurface& surface) {
   return ::testing::AssertionSuccess();
 }
 
-// Answers the modal dialogs that come up, from a timer: the save dialog by
-// `answer`, a question (replace the existing file?) with Yes.
-class TDialogAnswer {
- public:
-  explicit TDialogAnswer(std::function<void(QFileDialog&)> answer) : FAnswer(std::move(answer)) {
-    FTimer.setInterval(5);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Look(); });
-    FTimer.start();
-  }
-
-  int Dialogs() const { return FDialogs; }
-  QString ProposedName() const { return FProposedName; }
-  QString Directory() const { return FDirectory; }
-  bool Native() const { return FNative; }
-
- private:
-  void Look() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* question = qobject_cast<QMessageBox*>(modal)) {
-      if (QAbstractButton* yes = question->button(QMessageBox::Yes)) yes->click();
-      return;
-    }
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog || dialog == FLast) return;
-    FLast = dialog;
-    ++FDialogs;
-    const QStringList proposed = dialog->selectedFiles();
-    FProposedName = proposed.isEmpty() ? QString() : QFileInfo(proposed.first()).fileName();
-    FDirectory = dialog->directory().absolutePath();
-    FNative = !dialog->testOption(QFileDialog::DontUseNativeDialog);
-    FAnswer(*dialog);
-  }
-
-  std::function<void(QFileDialog&)> FAnswer;
-  QTimer FTimer;
-  QFileDialog* FLast = nullptr;
-  int FDialogs = 0;
-  QString FProposedName;
-  QString FDirectory;
-  bool FNative = false;
-};
-
-// The dialog closes from the event queue, as after a click, so that a
-// question it asks in turn meets a free timer.
-std::function<void(QFileDialog&)> ChooseFile(const QString& path) {
-  return [path](QFileDialog& dialog) {
-    // As a person does it: go to the folder, type the name, press Save.
-    const QFileInfo chosen(path);
-    dialog.setDirectory(chosen.absolutePath());
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(chosen.fileName());
-    QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);  // with QFileDialog's own checks
-  };
-}
-
-std::function<void(QFileDialog&)> Cancel() {
-  return [](QFileDialog& dialog) { QMetaObject::invokeMethod(&dialog, "reject", Qt::QueuedConnection); };
-}
-
 // A form after start-up with a figure drawn and stopped.
 std::unique_ptr<TMainForm> FormWithFigure() {
   auto form = CreateMainForm();
@@ -123,19 +65,6 @@ std::unique_ptr<TMainForm> FormWithFigure() {
   form->playClick(nullptr);
   return form;
 }
-
-// Presses `key` and pumps until the dialog has been answered and the key's
-// handler has returned.
-void PressAndAnswer(TMainForm& form, int key, Qt::KeyboardModifiers modifiers, const TDialogAnswer& answer) {
-  bool done = false;
-  Queue([&] {
-    PostKey(form.Widget(), key, modifiers);
-    Queue([&] { done = true; });
-  });
-  ASSERT_TRUE(PumpUntil([&] { return done && answer.Dialogs() > 0 && !QApplication::activeModalWidget(); }, 10000));
-}
-
-QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
 TEST(SavePicture, WritesThePixelsOfTheDrawingAreaAsPng) {
   auto form = FormWithFigure();
@@ -153,11 +82,30 @@ TEST(SavePicture, WritesThePixelsOfTheDrawingAreaAsPng) {
   EXPECT_EQ(FilesIn(folder.path()), QStringList{"figure.png"}) << "nothing but the picture is left";
 }
 
-TEST(SavePicture, ProposesADatedNameInThePicturesFolderInQtsOwnDialog) {
+// What the keys write through the save dialog: the drawing area as a
+// picture, the figure as vectors. Both take the same way to the file.
+struct TKeptFile {
+  const char* Name;
+  int Key;
+  Qt::KeyboardModifiers Modifiers;
+  const char* Extension;
+  QString File(const QString& base) const { return base + "." + Extension; }
+};
+void PrintTo(const TKeptFile& kind, std::ostream* out) { *out << kind.Name; }
+
+const TKeptFile kKeptFiles[] = {
+    {"Picture", Qt::Key_S, Qt::ControlModifier, "png"},
+    {"Vectors", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "svg"},
+};
+
+class KeptFileDialog : public ::testing::TestWithParam<TKeptFile> {};
+
+TEST_P(KeptFileDialog, ProposesADatedNameInThePicturesFolderInQtsOwnDialog) {
+  const TKeptFile& kind = GetParam();
   auto form = FormWithFigure();
   TDialogAnswer answer(Cancel());
-  PressAndAnswer(*form, Qt::Key_S, Qt::ControlModifier, answer);
-  const QRegularExpression pattern("^abstract-figure-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.png$");
+  PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
+  const QRegularExpression pattern(QString("^abstract-figure-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.") + kind.Extension + "$");
   EXPECT_TRUE(pattern.match(answer.ProposedName()).hasMatch()) << answer.ProposedName().toStdString();
   const QString pictures = QDir::home().filePath("Pictures");
   const QString expected = QDir(pictures).exists() ? pictures : QDir::homePath();
@@ -165,19 +113,23 @@ TEST(SavePicture, ProposesADatedNameInThePicturesFolderInQtsOwnDialog) {
   EXPECT_FALSE(answer.Native());
 }
 
-TEST(SavePicture, CancelWritesNothing) {
+TEST_P(KeptFileDialog, CancelWritesNothing) {
+  const TKeptFile& kind = GetParam();
   auto form = FormWithFigure();
   ErrorReports errors;
   QTemporaryDir folder;
   TDialogAnswer answer([&](QFileDialog& dialog) {
-    dialog.selectFile(folder.filePath("figure.png"));
+    dialog.selectFile(folder.filePath(kind.File("figure")));
     Cancel()(dialog);
   });
-  PressAndAnswer(*form, Qt::Key_S, Qt::ControlModifier, answer);
+  PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
   EXPECT_EQ(answer.Dialogs(), 1);
   EXPECT_TRUE(FilesIn(folder.path()).isEmpty());
   EXPECT_TRUE(errors.Messages().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeptFileDialog, ::testing::ValuesIn(kKeptFiles),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // The key comes in a pump of the run; the run draws nothing while the
 // dialog is open, and goes on, the same run, once the file is written.
@@ -267,51 +219,52 @@ class TFullFilesystem {
 // without write permission would not do).
 struct TFailureCase {
   const char* Name;
-  // Prepares the failure in `folder`; returns the path to choose, or an empty
-  // string when the failure cannot be made on this machine.
-  QString (*Prepare)(const QTemporaryDir& folder, TFullFilesystem& full);
+  // Prepares the failure in `folder` for a file called `name`; returns the
+  // path to choose, or an empty string when the failure cannot be made on
+  // this machine.
+  QString (*Prepare)(const QTemporaryDir& folder, TFullFilesystem& full, const QString& name);
   const char* ExistingFile;  // a file at the path beforehand, which must survive unchanged; or null
 };
 void PrintTo(const TFailureCase& row, std::ostream* out) { *out << row.Name; }
 
-QString ParentIsAFile(const QTemporaryDir& folder, TFullFilesystem&) {
+QString ParentIsAFile(const QTemporaryDir& folder, TFullFilesystem&, const QString& name) {
   QFile plain(folder.filePath("plain"));
   plain.open(QIODevice::WriteOnly);
   plain.write("not a folder");
-  return folder.filePath("plain/figure.png");
+  return folder.filePath("plain/" + name);
 }
 
-QString FullDisk(const QTemporaryDir& folder, TFullFilesystem& full) {
+QString FullDisk(const QTemporaryDir& folder, TFullFilesystem& full, const QString& name) {
   const QString mountPoint = folder.filePath("small");
   QDir().mkpath(mountPoint);
   if (!full.Mount(mountPoint)) return {};
-  QFile existing(mountPoint + "/figure.png");
+  QFile existing(mountPoint + "/" + name);
   existing.open(QIODevice::WriteOnly);
-  existing.write("the old picture");
+  existing.write("the old figure");
   existing.close();
   EXPECT_TRUE(full.Fill());
-  return mountPoint + "/figure.png";
+  return mountPoint + "/" + name;
 }
 
 const TFailureCase kFailureCases[] = {
     {"FolderIsARegularFile", ParentIsAFile, nullptr},
-    {"DiskFullKeepsTheOldFile", FullDisk, "the old picture"},
+    {"DiskFullKeepsTheOldFile", FullDisk, "the old figure"},
 };
 
-class SavePictureFailure : public ::testing::TestWithParam<TFailureCase> {};
+class KeptFileFailure : public ::testing::TestWithParam<std::tuple<TKeptFile, TFailureCase>> {};
 
-TEST_P(SavePictureFailure, IsReportedWithPathAndReasonAndLeavesNoFile) {
-  const TFailureCase& row = GetParam();
+TEST_P(KeptFileFailure, IsReportedWithPathAndReasonAndLeavesNoFile) {
+  const auto& [kind, row] = GetParam();
   QTemporaryDir folder;
   TFullFilesystem full;  // unmounted before its folder goes
-  const QString path = row.Prepare(folder, full);
+  const QString path = row.Prepare(folder, full, kind.File("figure"));
   if (path.isEmpty()) GTEST_SKIP() << "a full filesystem cannot be mounted here";
   const QString parent = QFileInfo(path).absolutePath();
   const QStringList before = FilesIn(parent);
   auto form = FormWithFigure();
   ErrorReports errors;
   TDialogAnswer answer(ChooseFile(path));
-  PressAndAnswer(*form, Qt::Key_S, Qt::ControlModifier, answer);
+  PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
   ASSERT_EQ(errors.Messages().size(), 1u);
   const std::string& message = errors.Messages().front();
   EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
@@ -327,8 +280,11 @@ TEST_P(SavePictureFailure, IsReportedWithPathAndReasonAndLeavesNoFile) {
   EXPECT_EQ(form->RunDepth(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, SavePictureFailure, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Writes, KeptFileFailure,
+                         ::testing::Combine(::testing::ValuesIn(kKeptFiles), ::testing::ValuesIn(kFailureCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
+                         });
 
 TEST(CopyPicture, PutsThePixelsOfTheDrawingAreaOnTheClipboard) {
   auto form = FormWithFigure();
