@@ -1,10 +1,12 @@
 #include "FigureRecord.h"
 
+#include <algorithm>
+#include <new>
 #include <utility>
 
 namespace engine {
 
-TFigurePicture::TFigurePicture(int capacity) : FPoints(std::size_t(capacity)) {
+TFigurePicture::TFigurePicture(int capacity) : FPoints(std::size_t(capacity)), FCapacity(capacity) {
   FStretches.reserve(256);
   FMarkers.reserve(std::size_t(capacity));
 }
@@ -15,6 +17,26 @@ void TFigurePicture::Clear() {
   FMarkers.clear();
   FOpen = false;
   FComplete = true;
+}
+
+namespace {
+
+// What a picture keeps at most: sixteen frames' points, 5 MB. Only a buffer
+// that frames keep ending in direct mode gathers more.
+constexpr std::size_t kMostPoints = std::size_t(TFigureRecord::kCapacity) * 16;
+
+}  // namespace
+
+bool TFigurePicture::Grow() {
+  try {
+    if (FPoints.size() >= kMostPoints) throw std::bad_alloc();
+    FPoints.resize(std::min(FPoints.size() * 2, kMostPoints));
+  } catch (const std::bad_alloc&) {
+    FComplete = false;
+    return false;
+  }
+  FCapacity = int(FPoints.size());
+  return true;
 }
 
 TFigureRecord::TFigureRecord() : FArea(kCapacity), FFrameA(kCapacity), FFrameB(kCapacity) {}

@@ -7,9 +7,11 @@
 // was drawn straight onto the drawing area since it was last wiped.
 //
 // Keeping a point is a few stores into storage allocated once, so the loop
-// does not slow down; a picture that gathers more points than a frame holds
-// (possible only when the modes keep changing between frames) keeps its first
-// ones and marks itself incomplete.
+// does not slow down. A picture that gathers more points than a frame holds
+// (the buffer, when a frame ends in direct mode between lines drawn into it,
+// which the buffer then still shows) doubles its storage, up to sixteen
+// frames' points; beyond that, or where the memory cannot be had, it keeps
+// its first points and marks itself incomplete.
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +46,7 @@ class TFigurePicture {
   const std::vector<TFigureStretch>& Stretches() const { return FStretches; }
   // Indices of the points that carry a marker, in drawing order.
   const std::vector<int>& Markers() const { return FMarkers; }
+  // False when later points were dropped for want of storage.
   bool Complete() const { return FComplete; }
   bool Empty() const { return FCount == 0; }
 
@@ -52,7 +55,11 @@ class TFigurePicture {
  private:
   friend class TFigureRecord;
 
-  std::vector<TExactOffset> FPoints;  // sized to the capacity once; FCount in use
+  // Doubles the storage; false (and incomplete) where it may not or cannot.
+  bool Grow();
+
+  std::vector<TExactOffset> FPoints;  // sized to FCapacity; FCount in use
+  int FCapacity = 0;
   int FCount = 0;
   std::vector<TFigureStretch> FStretches;
   std::vector<int> FMarkers;
@@ -62,8 +69,9 @@ class TFigurePicture {
 
 class TFigureRecord {
  public:
-  // A frame's points, and a few more for the runs nested in it, which each end
-  // after at most one more point once a stop is requested.
+  // Each picture's storage at first: a frame's points, and a few more for the
+  // runs nested in it, which each end after at most one more point once a
+  // stop is requested.
   static constexpr int kCapacity = 20000 + 64;
 
   TFigureRecord();
@@ -80,9 +88,8 @@ class TFigureRecord {
     if (!FEnabled) return;
     TFigurePicture& picture = PictureOf(target);
     FLastKept = nullptr;
-    if (picture.FCount >= kCapacity) [[unlikely]] {
-      picture.FComplete = false;
-      return;
+    if (picture.FCount >= picture.FCapacity) [[unlikely]] {
+      if (!picture.Grow()) return;
     }
     if (!(picture.FOpen && !moved && SameStretch(picture.FStretches.back(), color, centerX, centerY))) [[unlikely]]
       OpenStretch(target, color, centerX, centerY, moved, from);

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -499,6 +500,18 @@ void DirectOverTheShownFrame(const TExported& e) {
   EXPECT_EQ(PointCounts(e.Svg, "drawn-on-area"), Counts{std::size_t(1 + e.Passes - e.Run->Changes[0].first)});
 }
 
+// The buffer is wiped only when a frame ends in buffered mode: half a frame
+// drawn into it, the frame ended in direct mode, and three quarters of the
+// next frame drawn into it again, it shows all of them together, more lines
+// than a frame has: the second lime stretch goes on, from the buffer's pen,
+// with the next frame's.
+void BufferGatheredOverTwoFrames(const TExported& e) {
+  ASSERT_EQ(e.Run->Changes.size(), 2u);
+  const int toBuffer = e.Run->Changes[1].first;
+  EXPECT_EQ(PointCounts(e.Svg, "shown-frame"), (Counts{101, std::size_t(1 + 10000 - 300 + 2 * kFramePoints - toBuffer)}));
+  EXPECT_EQ(PointCounts(e.Svg, "drawn-on-area"), Counts{});
+}
+
 void ClickFlicker(TMainForm& form) { PostClick(form.ff); }
 void FlattenByG3(TMainForm& form) { Queue([&form] { form.sG3->SetValue(30); }); }
 void SlowZ1(TMainForm& form) { Queue([&form] { form.S1->SetValue(2000); }); }
@@ -516,6 +529,8 @@ const TExportCase kExportCases[] = {
      DirectStretchesAroundABufferedOne},
     {"FlickerDownOverTheShownFrame", Circle(), kFramePoints + 300, {{kFramePoints + 100, ClickFlicker}}, 0,
      DirectOverTheShownFrame},
+    {"BufferKeptAcrossADirectFrameEnd", Circle(), 2 * kFramePoints + 100,
+     {{10000, ClickFlicker}, {kFramePoints + 5000, ClickFlicker}}, 0, BufferGatheredOverTwoFrames},
 };
 
 class SvgExport : public ::testing::TestWithParam<TExportCase> {};
@@ -536,8 +551,10 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
 
   for (const auto& [passes, input] : row.Inputs) run.At(passes, [&form, input] { input(*form); });
   // The buffer just before its first frame is shown.
-  std::optional<TPixels> bufferBeforeShown;
-  if (row.Passes > kFramePoints) run.At(kFramePoints, [&] { bufferBeforeShown.emplace(*form->Buffer()->Canvas()); });
+  // The buffer just before each frame's end, for the one shown last.
+  std::map<int, TPixels> bufferAtFrameEnd;
+  for (int end = kFramePoints; end < row.Passes; end += kFramePoints)
+    run.At(end, [&, end] { bufferAtFrameEnd.emplace(end, TPixels(*form->Buffer()->Canvas())); });
   std::optional<TPixels> areaAtExport;
   std::unique_ptr<TDialogAnswer> answer;
   if (row.ExportAt > 0) {
@@ -586,6 +603,9 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   row.Check(exported);
 
   for (int pass = 1; pass <= exported.Passes; ++pass) onScreen.Pass(run.SettingsOfPass(pass), trace.ExactOfPass(pass));
+  const TPixels* bufferBeforeShown = nullptr;
+  for (const auto& [end, pixels] : bufferAtFrameEnd)
+    if (end < exported.Passes && !run.SettingsOfPass(end + 1).Direct) bufferBeforeShown = &pixels;
   // The shown frame: stretched from (0, 0)-(W, H) onto (17, 17)-(W, H) and
   // clipped to the buffer, as the frame refresh copies it.
   auto stretched = [&](const TAffine& outer) {
@@ -596,14 +616,14 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   };
   auto unmoved = [](const TAffine& outer) { EXPECT_TRUE(outer.Identity()); };
   if (!onScreen.Shown.Lines.empty()) {
-    ASSERT_TRUE(bufferBeforeShown.has_value());
+    ASSERT_NE(bufferBeforeShown, nullptr);
     EXPECT_EQ(svg.ClipWidth, QString::number(form->Buffer()->Width()));
     EXPECT_EQ(svg.ClipHeight, QString::number(form->Buffer()->Height()));
     for (const TShape* shape : svg.In(svg.Polylines, "shown-frame"))
       EXPECT_EQ(shape->Clip, "url(#" + svg.ClipId + ")");
   }
   ExpectSection(svg, "shown-frame", onScreen.Shown, trace.Centre(), stretched,
-                bufferBeforeShown ? &*bufferBeforeShown : nullptr);
+                bufferBeforeShown);
   ExpectSection(svg, "drawn-on-area", onScreen.Area, trace.Centre(), unmoved, &*areaAtExport);
 
   // The document's placing of the shown frame is the frame refresh's: every
@@ -612,6 +632,7 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   // other way round, a shrinking copy leaves out whole rows and columns.)
   const auto shown = svg.In(svg.Polylines, "shown-frame");
   if (!shown.empty()) {
+    ASSERT_NE(bufferBeforeShown, nullptr) << "a shown frame where no frame was shown";
     TPlace place;
     ASSERT_TRUE(PlaceOf(*shown.front(), place));
     int lime = 0;
