@@ -557,10 +557,13 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
     run.At(end, [&, end] { bufferAtFrameEnd.emplace(end, TPixels(*form->Buffer()->Canvas())); });
   std::optional<TPixels> areaAtExport;
   std::unique_ptr<TDialogAnswer> answer;
+  int passesWhileOpen = 0;
   if (row.ExportAt > 0) {
     answer = std::make_unique<TDialogAnswer>([&](QFileDialog& dialog) {
       exported.Passes = run.PassesDone();
       areaAtExport.emplace(*form->pb->Canvas());
+      PumpFor(100);
+      passesWhileOpen = run.PassesDone() - exported.Passes;
       ChooseFile(path)(dialog);
     });
     run.At(row.ExportAt, [&] { PostKey(form->Widget(), Qt::Key_S, kExportModifiers); });
@@ -575,6 +578,7 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   ASSERT_EQ(answer->Dialogs(), 1);
   ASSERT_TRUE(errors.Messages().empty()) << errors.Messages().front();
   if (row.ExportAt > 0) {
+    EXPECT_EQ(passesWhileOpen, 0) << "the run drew while the dialog was open";
     ASSERT_GT(run.PassesDone(), exported.Passes) << "the run went on after the dialog";
   }
   trace.Follow(run);
