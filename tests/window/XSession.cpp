@@ -2,7 +2,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace window_testing {
 
@@ -27,6 +32,7 @@ void EndProcess(QProcess& process) {
 TXSession::TXSession(TXSessionOptions options) : FOptions(options) {}
 
 TXSession::~TXSession() {
+  if (FGrabber) xcb_disconnect(FGrabber);
   EndProcess(FFocusHolder);
   EndProcess(FWindowManager);
   EndProcess(FServer);
@@ -102,17 +108,26 @@ bool TXSession::WindowManagerRunning() const { return FWindowManager.state() == 
 void TXSession::PauseWindowManager() const { ::kill(pid_t(FWindowManager.processId()), SIGSTOP); }
 void TXSession::ResumeWindowManager() const { ::kill(pid_t(FWindowManager.processId()), SIGCONT); }
 
+// The holder counts once openbox has mapped it. xdotool's own wait for an
+// activation (windowactivate --sync) gives up at once while the root window
+// has no _NET_ACTIVE_WINDOW, which openbox sets only at its first activation,
+// and the check then raced openbox: so the activation is waited for here.
 ::testing::AssertionResult TXSession::GiveFocusToAnotherWindow() {
   FFocusHolder.setProcessEnvironment(Environment());
   FFocusHolder.start("xmessage", {"-name", "focus-holder", "-geometry", "+40+40", "holding the focus"});
   if (!FFocusHolder.waitForStarted(5000)) return ::testing::AssertionFailure() << "xmessage did not start";
-  const TCommandResult found = Run("xdotool", {"search", "--sync", "--classname", "focus-holder"}, 10000);
+  const TCommandResult found =
+      Run("xdotool", {"search", "--sync", "--onlyvisible", "--classname", "focus-holder"}, 10000);
   const QString window = found.Output.section('\n', 0, 0).trimmed();
   if (window.isEmpty()) return ::testing::AssertionFailure() << "the focus holder's window did not appear";
-  Run("xdotool", {"windowactivate", "--sync", window});
-  if (FocusedWindow() != window)
-    return ::testing::AssertionFailure() << "the focus holder did not get the focus: " << FocusedWindow().toStdString();
-  return ::testing::AssertionSuccess();
+  const qint64 since = Now();
+  while (Now() - since < 5000) {
+    Run("xdotool", {"windowactivate", window});
+    for (int check = 0; check < 10; ++check, Sleep(50))
+      if (FocusedWindow() == window) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the focus holder " << window.toStdString()
+                                       << " did not get the focus within 5 s; it is with " << FocusedWindow().toStdString();
 }
 
 QString TXSession::FocusedWindow() const { return Run("xdotool", {"getactivewindow"}).Output.trimmed(); }
@@ -121,6 +136,42 @@ QImage TXSession::Screenshot(const QString& path) const {
   const TCommandResult result = Run("import", {"-window", "root", path});
   EXPECT_EQ(result.ExitCode, 0) << "import -window root " << path.toStdString();
   return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// The root window's pixels: 24 bits of depth in 32 bits a pixel, blue in the
+// lowest byte, as QImage's RGB32 holds them on a little-endian machine.
+QImage TXSession::Grab() const {
+  if (!FGrabber) {
+    FGrabber = xcb_connect(FDisplay.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(FGrabber)) {
+      xcb_disconnect(FGrabber);
+      FGrabber = nullptr;
+      ADD_FAILURE() << "cannot connect to the X server " << FDisplay.toStdString();
+      return {};
+    }
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FGrabber)).data;
+  const int width = screen->width_in_pixels;
+  const int height = screen->height_in_pixels;
+  const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+      xcb_get_image_reply(FGrabber,
+                          xcb_get_image(FGrabber, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, std::uint16_t(width),
+                                        std::uint16_t(height), ~0u),
+                          nullptr),
+      &std::free);
+  if (!reply || reply->depth != 24 || xcb_get_image_data_length(reply.get()) != width * height * 4 ||
+      xcb_get_setup(FGrabber)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+    ADD_FAILURE() << "the X server gave no 24-bit picture of its screen";
+    return {};
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const std::uint32_t* from = data + std::size_t(y) * std::size_t(width);
+    for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | from[x];  // opaque, whatever the pad byte holds
+  }
+  return image;
 }
 
 }  // namespace window_testing

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+struct xcb_connection_t;
+
 #include "ProgramWindow.h"
 
 namespace window_testing {
@@ -45,6 +47,9 @@ class TXSession {
 
   // The whole screen.
   QImage Screenshot(const QString& path) const;
+  // The whole screen straight from the server, kept in memory: a few
+  // milliseconds where a screenshot takes a good part of 100 ms.
+  QImage Grab() const;
 
  private:
   ::testing::AssertionResult StartWindowManager();
@@ -55,6 +60,7 @@ class TXSession {
   QProcess FServer;
   QProcess FWindowManager;
   QProcess FFocusHolder;
+  mutable xcb_connection_t* FGrabber = nullptr;
 };
 
 // Ends a child process: asks it to terminate, then kills it.

@@ -101,16 +101,56 @@ int XCaptionInkWidth(const QImage& shot, const QRect& pb) {
   return first < 0 ? 0 : last - first + 1;
 }
 
+// When the figure's first pixel reached the screen, as far as looks at it
+// tell: after the start of the last look without it, and by the end of the
+// first one with it; ms after launch. On an X server a look is a grab from
+// the server, on headless weston a screenshot that takes a good part of 100 ms.
+struct TFirstPixel {
+  qint64 NotYetAt = 0;  // 0: the first look showed it already
+  qint64 SeenBy = -1;   // -1: not seen
+};
+
+// Looks at the screen until the figure's first pixel shows inside the
+// drawing area, up to `until` ms after launch.
+TFirstPixel WaitForFirstFigurePixel(const std::function<qint64()>& elapsed, const std::function<QImage()>& look,
+                                    qint64 until) {
+  TFirstPixel first;
+  while (elapsed() < until) {
+    const qint64 begun = elapsed();
+    const QImage shot = look();
+    if (const auto pb = FindDrawingArea(shot)) {
+      const int lit = CountColour(shot, Interior(*pb), kLime) + CountColour(shot, Interior(*pb), kBlue);
+      if (lit > 0) {
+        first.SeenBy = elapsed();
+        return first;
+      }
+    }
+    first.NotYetAt = begun;
+    Sleep(5);
+  }
+  return first;
+}
+
+void PrintFirstPixel(const char* condition, const TFirstPixel& first) {
+  std::cout << condition << ": launch to the figure's first pixel on the screen: ";
+  if (first.SeenBy < 0)
+    std::cout << "not seen";
+  else
+    std::cout << "between " << first.NotYetAt << " and " << first.SeenBy << " ms";
+  std::cout << std::endl;
+}
+
 // A desktop the program is launched on: how to reach it and how to see it.
 struct TDesktop {
   QProcessEnvironment Environment;
   TScreenshots::TShooter Shoot;
+  std::function<QImage()> Look;  // the screen straight from an X server; empty: screenshots only
 };
 
 // One launch of the program, timed from its start.
 class TLaunch {
  public:
-  TLaunch(const TDesktop& desktop, TScreenshots& screenshots) : FDesktop(desktop), FScreenshots(screenshots) {
+  explicit TLaunch(const TDesktop& desktop) {
     FProgram.setProcessEnvironment(desktop.Environment);
     FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
   }
@@ -127,29 +167,12 @@ class TLaunch {
     return [this] { return Elapsed(); };
   }
 
-  // Polls the screen until the figure's first pixel shows inside the
-  // drawing area, up to `until` ms after launch; the time it showed, or -1.
-  qint64 WaitForFirstFigurePixel(qint64 until) {
-    while (Elapsed() < until) {
-      const qint64 takenAt = Elapsed();
-      const QImage shot = FScreenshots.Peek();
-      if (const auto pb = FindDrawingArea(shot)) {
-        const int lit = CountColour(shot, Interior(*pb), kLime) + CountColour(shot, Interior(*pb), kBlue);
-        if (lit > 0) return takenAt;
-      }
-      Sleep(30);
-    }
-    return -1;
-  }
-
   int WaitForExit(int timeoutMilliseconds) {
     if (!FProgram.waitForFinished(timeoutMilliseconds)) return -1;
     return FProgram.exitStatus() == QProcess::NormalExit ? FProgram.exitCode() : -1;
   }
 
  private:
-  const TDesktop& FDesktop;
-  TScreenshots& FScreenshots;
   QProcess FProgram;
   QElapsedTimer FClock;
 };
@@ -177,11 +200,6 @@ std::optional<QRect> JudgeStartedScreen(const std::function<qint64()>& elapsed, 
   const int ink = XCaptionInkWidth(shot, *pb);
   EXPECT_TRUE(ink >= 2 && ink <= 9) << "Xl shows the count 1: its text is " << ink << " pixels wide";
   return pb;
-}
-
-void PrintFirstPixel(const char* condition, qint64 milliseconds) {
-  std::cout << condition << ": launch to the figure's first pixel on the screen: "
-            << (milliseconds < 0 ? std::string("not seen") : std::to_string(milliseconds) + " ms") << std::endl;
 }
 
 // Whether the drawing area changes between two screenshots 300 ms apart, the
@@ -212,7 +230,7 @@ class StartUpCondition : public ::testing::TestWithParam<TLaunchCondition> {
     if (row.Server == TServer::WestonHeadless) {
       weston = std::make_unique<TWestonSession>();
       if (auto up = weston->StartHeadless(kScreen); !up) return up;
-      desktop = {weston->Environment(), [this](const QString& path) { return weston->Screenshot(path); }};
+      desktop = {weston->Environment(), [this](const QString& path) { return weston->Screenshot(path); }, {}};
       return ::testing::AssertionSuccess();
     }
     TXSessionOptions options;
@@ -223,7 +241,7 @@ class StartUpCondition : public ::testing::TestWithParam<TLaunchCondition> {
     if (auto up = x->Start(); !up) return up;
     if (row.Server == TServer::OpenboxWithoutFocusNew)
       if (auto focused = x->GiveFocusToAnotherWindow(); !focused) return focused;
-    desktop = {x->Environment(), [this](const QString& path) { return x->Screenshot(path); }};
+    desktop = {x->Environment(), [this](const QString& path) { return x->Screenshot(path); }, [this] { return x->Grab(); }};
     return ::testing::AssertionSuccess();
   }
 
@@ -236,7 +254,7 @@ TEST_P(StartUpCondition, ShowsTheMovingDemonstrationThreeSecondsAfterLaunch) {
   TDesktop desktop;
   ASSERT_TRUE(BringUp(row, desktop));
   TScreenshots screenshots(desktop.Shoot);
-  TLaunch launch(desktop, screenshots);
+  TLaunch launch(desktop);
   if (row.PausedFor > 0) x->PauseWindowManager();
   ASSERT_TRUE(launch.Start());
   if (row.PausedFor > 0) {
@@ -245,8 +263,8 @@ TEST_P(StartUpCondition, ShowsTheMovingDemonstrationThreeSecondsAfterLaunch) {
     Sleep(50);
     ASSERT_TRUE(x->WindowManagerRunning()) << "openbox did not survive its pause";
   }
-  const qint64 firstPixel = launch.WaitForFirstFigurePixel(kJudgedAt - 200);
-  PrintFirstPixel(row.Name, firstPixel);
+  const auto look = desktop.Look ? desktop.Look : [&] { return screenshots.Peek(); };
+  PrintFirstPixel(row.Name, WaitForFirstFigurePixel(launch.Clock(), look, kJudgedAt - 200));
   JudgeStartedScreen(launch.Clock(), screenshots);
   if (row.Server == TServer::OpenboxWithoutFocusNew)
     std::cout << "window with the focus at 3 s: " << x->FocusedWindow().toStdString() << std::endl;
@@ -286,11 +304,12 @@ TEST(WestonWithSeat, StartsThenAPresetDrawsEscStopsAndCloseEndsTheProgram) {
   ASSERT_TRUE(x.Start());
   TWestonSession weston;
   ASSERT_TRUE(weston.StartInside(x, kScreen));
-  TDesktop desktop{weston.Environment(), [&](const QString& path) { return x.Screenshot(path); }};
+  TDesktop desktop{weston.Environment(), [&](const QString& path) { return x.Screenshot(path); },
+                   [&] { return x.Grab(); }};
   TScreenshots screenshots(desktop.Shoot);
-  TLaunch launch(desktop, screenshots);
+  TLaunch launch(desktop);
   ASSERT_TRUE(launch.Start());
-  PrintFirstPixel("WestonWithSeat", launch.WaitForFirstFigurePixel(kJudgedAt - 200));
+  PrintFirstPixel("WestonWithSeat", WaitForFirstFigurePixel(launch.Clock(), desktop.Look, kJudgedAt - 200));
   const std::optional<QRect> pb = JudgeStartedScreen(launch.Clock(), screenshots);
   ASSERT_TRUE(pb.has_value());
 
@@ -329,7 +348,10 @@ TEST(RestoreFromMaximised, GivesTheFormsOwnSizeOnScreenAndMaximisingLaysOutAsAtS
   TProgramWindow program(x.Environment());
   TScreenshots screenshots([&](const QString& path) { return x.Screenshot(path); });
   ASSERT_TRUE(program.Start());
-  const std::optional<QRect> atStart = JudgeStartedScreen([&] { return program.MillisecondsSinceStart(); }, screenshots);
+  const auto clock = [&] { return program.MillisecondsSinceStart(); };
+  PrintFirstPixel("RestoreFromMaximised, at start",
+                  WaitForFirstFigurePixel(clock, [&] { return x.Grab(); }, kJudgedAt - 200));
+  const std::optional<QRect> atStart = JudgeStartedScreen(clock, screenshots);
   ASSERT_TRUE(atStart.has_value());
   const QRect clientAtStart = program.ClientArea();
 
