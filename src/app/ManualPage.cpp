@@ -44,7 +44,8 @@ void WritePage(std::ostream& out) {
       << "[\\fIOPTION\\fR]... [\\fIQT\\-OPTION\\fR]...\n"
       << ".SH DESCRIPTION\n"
       << Roff(identity::kDescription) << '\n'
-      << ".PP\nThe program reads and writes no files and keeps no settings; it needs a graphical display.\n"
+      << ".PP\nThe program reads no files and keeps no settings; it writes a file only where it is told to "
+         "in its save dialog (\\fBCtrl+S\\fR, \\fBCtrl+Shift+S\\fR). It needs a graphical display.\n"
       << ".SH OPTIONS\n";
   for (const help::TOption& option : help::Options()) {
     out << ".TP\n.B ";
