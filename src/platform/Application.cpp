@@ -8,15 +8,12 @@
 #include <QPalette>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
 
 #include "platform/raster/Color.h"
+#include "DisplayOpening.h"
 #include "EventDispatcher.h"
 #include "Form.h"
 #include "QtSupport.h"
-#include "ToolkitOptions.h"
 
 namespace platform {
 
@@ -24,45 +21,7 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// Said where a program gives no sentence of its own.
-constexpr const char* kDefaultNoDisplay = "This program needs a graphical display, and none could be opened.";
-
-std::string gNoDisplay = kDefaultNoDisplay;
-bool gStartingUp = false;
-QtMessageHandler gPreviousHandler = nullptr;
 std::vector<TFontSubstitute> gFontSubstitutes;
-
-void SayNoDisplay() { std::fprintf(stderr, "%s\n", gNoDisplay.c_str()); }
-
-// While Qt opens the display its complaints are replaced by one clear sentence.
-void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (gStartingUp) {
-    if (type == QtFatalMsg) {
-      SayNoDisplay();
-      std::_Exit(1);
-    }
-    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
-  }
-  if (gPreviousHandler) gPreviousHandler(type, context, message);
-}
-
-std::string_view Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// Qt's own options ("-platform offscreen", "-display :1") count as much as
-// the environment.
-bool PlatformNeedsDisplay(int argc, char** argv) {
-  std::string_view platform = ToolkitOptionValue(argc, argv, "platform");
-  if (platform.empty()) platform = Environment("QT_QPA_PLATFORM");
-  return platform.empty() || platform.starts_with("xcb") || platform.starts_with("wayland");
-}
-
-bool DisplayNamed(int argc, char** argv) {
-  return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty() ||
-         !ToolkitOptionValue(argc, argv, "display").empty();
-}
 
 // System colours follow the desktop's palette.
 void TakeSystemColors() {
@@ -81,19 +40,12 @@ void TakeSystemColors() {
 
 TApplication::TApplication(int& argc, char** argv, const TProgramDescription& program)
     : TComponent(nullptr), Title(program.Name) {
-  if (!program.NoDisplayMessage.empty()) gNoDisplay = program.NoDisplayMessage;
-  if (PlatformNeedsDisplay(argc, argv) && !DisplayNamed(argc, argv)) {
-    SayNoDisplay();
-    std::exit(1);
-  }
-  gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
+  RequireDisplayNamed(argc, argv, program);
   FDispatcher = TEventDispatcher::Install();
   // Dialogs are Qt's own: a desktop's native ones (GTK) would need GLib's
   // main loop on this thread, which the dispatcher does without.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-  gStartingUp = true;
-  FQtApplication = std::make_unique<QApplication>(argc, argv);
-  gStartingUp = false;
+  FQtApplication = OpenDisplay(argc, argv, program);
   if (!program.Name.empty()) QApplication::setApplicationName(ToQString(program.Name));
   if (!program.Version.empty()) QApplication::setApplicationVersion(ToQString(program.Version));
   SetFontSubstitutes(program.Fonts);

@@ -24,7 +24,9 @@ class TApplication : public TComponent {
  public:
   // Opens the display. Where none can be opened it prints the program's
   // sentence about it (program.NoDisplayMessage) and ends the process with
-  // exit code 1.
+  // exit code 1; so it does, with a sentence naming the program and the
+  // cause, where the display plugin is not installed or does not start, or
+  // where the display's colour depth cannot be painted on.
   TApplication(int& argc, char** argv, const TProgramDescription& program = {});
   ~TApplication() override;
 

@@ -1,0 +1,211 @@
+#include "DisplayOpening.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "ProgramDescription.h"
+#include "ToolkitOptions.h"
+
+namespace platform {
+
+namespace {
+
+// Said where a program gives no sentence of its own.
+constexpr const char* kDefaultNoDisplay = "This program needs a graphical display, and none could be opened.";
+
+// Qt's own words while it opens the display, which tell the causes apart.
+constexpr std::string_view kPluginNotFound = "Could not find the Qt platform plugin \"";
+constexpr std::string_view kPluginNotLoaded = "Could not load the Qt platform plugin \"";
+constexpr std::string_view kXServerUnanswered = "could not connect to display";
+constexpr std::string_view kWaylandUnanswered = "Failed to create wl_display";
+constexpr std::string_view kNoPluginStarted = "no Qt platform plugin could be initialized";
+constexpr std::string_view kPluginsInstalled = "Available platform plugins are: ";
+
+// Qt's X11 backing store has a paint engine for 15, 16, 24 and 30-bit
+// visuals; on 8-bit ones (pseudo colour, grey scale, even true colour) it has
+// none, and every paint fails. Other platforms paint into images of their
+// own format whatever the screen's depth (VNC at 8 bits does).
+constexpr int kLowestPaintableXDepth = 15;
+
+// What start-up has learnt so far.
+struct TOpening {
+  std::string Who = "This program";
+  std::string NoDisplay = kDefaultNoDisplay;
+  std::string Requested;    // the plugin asked for by the option or the environment
+  std::string RequestedBy;  // "-platform", "QT_QPA_PLATFORM" or empty
+  std::string NotFound;     // a plugin Qt has not found
+  std::string NotLoaded;    // a plugin Qt has found and could not start
+  bool DisplayUnanswered = false;
+  bool Active = false;      // Qt is opening the display
+};
+
+TOpening gOpening;
+QtMessageHandler gPreviousHandler = nullptr;
+
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The plugin asked for: "-platform NAME" or QT_QPA_PLATFORM, the option
+// first; a list ("wayland;xcb") or arguments ("xcb:arg") count by their first name.
+void NoteRequest(int argc, char** argv) {
+  std::string_view platform = ToolkitOptionValue(argc, argv, "platform");
+  gOpening.RequestedBy = platform.empty() ? "QT_QPA_PLATFORM" : "-platform";
+  if (platform.empty()) platform = Environment("QT_QPA_PLATFORM");
+  if (platform.empty()) gOpening.RequestedBy.clear();
+  gOpening.Requested = std::string(platform.substr(0, platform.find_first_of(":;")));
+}
+
+void Remember(int argc, char** argv, const TProgramDescription& program) {
+  if (!program.Name.empty()) gOpening.Who = program.Name;
+  if (!program.NoDisplayMessage.empty()) gOpening.NoDisplay = program.NoDisplayMessage;
+  NoteRequest(argc, argv);
+}
+
+// Qt's own options ("-platform offscreen", "-display :1") count as much as
+// the environment.
+bool PlatformNeedsDisplay() {
+  const std::string_view platform = gOpening.Requested;
+  return platform.empty() || platform.starts_with("xcb") || platform.starts_with("wayland");
+}
+
+bool DisplayNamed(int argc, char** argv) {
+  return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty() ||
+         !ToolkitOptionValue(argc, argv, "display").empty();
+}
+
+void Say(const std::string& sentence) { std::fprintf(stderr, "%s\n", sentence.c_str()); }
+
+// The quoted name after `lead` in `text`; empty where `lead` is not there.
+std::string QuotedAfter(std::string_view text, std::string_view lead) {
+  const auto at = text.find(lead);
+  if (at == std::string_view::npos) return {};
+  text.remove_prefix(at + lead.size());
+  return std::string(text.substr(0, text.find('"')));
+}
+
+// Notes what a message of Qt's tells about the cause; true where it told something.
+bool NoteCause(std::string_view text) {
+  if (std::string name = QuotedAfter(text, kPluginNotFound); !name.empty()) {
+    gOpening.NotFound = std::move(name);
+    return true;
+  }
+  if (std::string name = QuotedAfter(text, kPluginNotLoaded); !name.empty()) {
+    gOpening.NotLoaded = std::move(name);
+    return true;
+  }
+  if (text.find(kXServerUnanswered) != std::string_view::npos ||
+      text.find(kWaylandUnanswered) != std::string_view::npos) {
+    gOpening.DisplayUnanswered = true;
+    return true;
+  }
+  return false;
+}
+
+// "xcb, wayland, offscreen" from Qt's last words; empty where it gave none.
+std::string PluginsInstalled(std::string_view fatal) {
+  const auto at = fatal.find(kPluginsInstalled);
+  if (at == std::string_view::npos) return {};
+  std::string_view list = fatal.substr(at + kPluginsInstalled.size());
+  list = list.substr(0, list.find('\n'));
+  while (!list.empty() && (list.back() == '.' || list.back() == ' ')) list.remove_suffix(1);
+  return std::string(list);
+}
+
+// How the user takes back the request that chose the plugin.
+std::string Undo() {
+  return gOpening.RequestedBy == "-platform" ? "leave out -platform" : "unset " + gOpening.RequestedBy;
+}
+
+std::string UnknownPlugin(const std::string& installed) {
+  const std::string& plugin = gOpening.NotFound;
+  if (gOpening.RequestedBy.empty() || plugin != gOpening.Requested) {
+    std::string sentence = gOpening.Who + " cannot start: its display plugin '" + plugin +
+                           "' is not installed; install Qt 6's platform plugins";
+    if (!installed.empty()) sentence += " (installed now: " + installed + ")";
+    return sentence + ".";
+  }
+  std::string sentence = gOpening.Who + " cannot start: " + gOpening.RequestedBy + " asks for the display plugin '" +
+                         plugin + "', which is not installed; " + Undo() + " to use the desktop's display";
+  if (!installed.empty()) sentence += ", or name one of the plugins installed: " + installed;
+  return sentence + ".";
+}
+
+std::string PluginNotStarted(const std::string& plugin, std::string_view fatal) {
+  std::string sentence =
+      gOpening.Who + " cannot start: the display plugin '" + plugin + "' is installed but could not be started";
+  // Qt's reason, where it gave one of its own rather than its general closing words.
+  if (fatal.find(kNoPluginStarted) == std::string_view::npos) {
+    std::string_view reason = fatal.substr(0, fatal.find('\n'));
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == '!' || reason.back() == ' '))
+      reason.remove_suffix(1);
+    if (!reason.empty()) sentence += " (" + std::string(reason) + ")";
+  }
+  if (!gOpening.RequestedBy.empty() && plugin == gOpening.Requested)
+    return sentence + "; reinstall Qt 6's platform plugins, or " + Undo() + " to let Qt choose another.";
+  return sentence + "; reinstalling Qt 6's platform plugins may help.";
+}
+
+// Qt's last words before it gives up opening the display.
+std::string FailedStart(std::string_view fatal) {
+  if (gOpening.DisplayUnanswered) return gOpening.NoDisplay;
+  if (!gOpening.NotFound.empty()) return UnknownPlugin(PluginsInstalled(fatal));
+  const std::string& plugin = gOpening.NotLoaded.empty() ? gOpening.Requested : gOpening.NotLoaded;
+  if (plugin.empty()) return gOpening.NoDisplay;
+  return PluginNotStarted(plugin, fatal);
+}
+
+std::string UnpaintableDepth(int depth) {
+  const std::string colours = depth < 31 ? std::to_string(1L << depth) + " colours" : "few colours";
+  return gOpening.Who + " cannot draw on this display, which shows only " + colours + " (" + std::to_string(depth) +
+         "-bit colour); run the display at 24-bit colour (15, 16 or 30 bits work too) and start it again.";
+}
+
+// While Qt opens the display its complaints are replaced by one clear sentence.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (gOpening.Active) {
+    const std::string text = message.toStdString();
+    if (type == QtFatalMsg) {
+      Say(FailedStart(text));
+      std::_Exit(1);
+    }
+    if (NoteCause(text)) return;
+    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
+  }
+  if (gPreviousHandler) gPreviousHandler(type, context, message);
+}
+
+}  // namespace
+
+void RequireDisplayNamed(int argc, char** argv, const TProgramDescription& program) {
+  Remember(argc, argv, program);
+  if (PlatformNeedsDisplay() && !DisplayNamed(argc, argv)) {
+    Say(gOpening.NoDisplay);
+    std::exit(1);
+  }
+}
+
+std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv, const TProgramDescription& program) {
+  Remember(argc, argv, program);
+  gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
+  gOpening.Active = true;
+  auto application = std::make_unique<QApplication>(argc, argv);
+  gOpening.Active = false;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && screen && screen->depth() < kLowestPaintableXDepth) {
+    Say(UnpaintableDepth(screen->depth()));
+    application.reset();
+    std::exit(1);
+  }
+  return application;
+}
+
+}  // namespace platform
