@@ -193,10 +193,14 @@ void TMainForm::LayOut() {
 // both follow whatever ran inside it; it releases whichever buffer is current.
 // The new buffer is made whole before the current one goes: where its pixels
 // cannot be made, the window keeps the buffer it had, with its picture.
+// Where the window was closed inside the pump the program is ending, and a
+// window that is gone gets no new drawing area (on a large screen its
+// pictures take longer to make than the rest of the program takes to end).
 void TMainForm::ResetDrawingArea() {
   pb->SetAlign(TAlign::alNone);
   FStopRequested = true;
   SettleMessages();
+  if (Application->Terminated()) return;
   pb->SetAlign(TAlign::alClient);
   auto buffer = std::make_unique<TBitmap>();
   buffer->SetWidth(pb->Width() - kRebuildBufferMargin);

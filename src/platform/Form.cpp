@@ -163,6 +163,10 @@ void TForm::ClientSizeChanged(int width, int height, int frameWidth, int frameHe
   if (width == FClientWidth && height == FClientHeight) return;
   FClientWidth = width;
   FClientHeight = height;
+  // The program is ending (its main form closed, perhaps during the
+  // activation whose end this size waited for): a window that is gone is not
+  // laid out again, which would build pictures of its size for nothing.
+  if (Application && Application->Terminated()) return;
   detail::CallFromQt([this] { DeliverResize(); });
 }
 
