@@ -5,7 +5,8 @@
 # the window left the screen. A measurement, not a test.
 #
 # usage: close_to_exit.sh PROGRAM [ROUNDS] [SCREEN...]   (default 5 rounds,
-#        screens 1600x1000 3840x2160)
+#        screens 1600x1000 3840x2160; a huge one such as 16384x8192 shows
+#        what pictures of the screen's size cost a close during start-up)
 set -u
 source "$(dirname "$0")/../scripts/lib/x-server.sh"
 program=$1
@@ -40,8 +41,16 @@ round() {
     start=$(now)
     xdotool key alt+F4
   fi
+  # A close that does not take (on a screen too small for the "Close" button,
+  # the click misses it) is reported after 10 s instead of waited for.
+  local deadline=$((SECONDS + 10))
   while kill -0 "$app" 2>/dev/null; do
     if [[ -z $gone ]] && ! xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; then gone=$(now); fi
+    if ((SECONDS >= deadline)); then
+      echo "$way after $after s: still running 10 s after the close; ended by TERM"
+      kill "$app"; wait "$app"
+      return
+    fi
     sleep 0.005
   done
   ended=$(now)
