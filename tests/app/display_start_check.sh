@@ -27,6 +27,9 @@ mkdir "$work/broken" && : >"$work/broken/libxcb-icccm.so.4"
 
 fail() { echo "FAIL $case_name: $*"; failures=$((failures + 1)); }
 
+# Only the display each case names: none of the desktop's this runs in.
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
+
 # refused NAME SERVER "ENV..." "ARGS..." "WORDS|WORDS..."
 # Runs the program with the display SERVER (none: none named; dead: one
 # named that does not answer; a depth: an Xvfb of that depth) and the
@@ -41,8 +44,7 @@ refused() {
        display=(DISPLAY=$X_DISPLAY) ;;
   esac
   # shellcheck disable=SC2086  # the environment and arguments are words
-  output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${display[@]}" $environment \
-             timeout 20 "$program" $arguments 2>&1)
+  output=$(env "${display[@]}" $environment timeout 20 "$program" $arguments 2>&1)
   status=$?
   lines=$(printf '%s\n' "$output" | grep -c . || true)
   [[ $status -eq 1 ]] || fail "exit status $status, not 1"
