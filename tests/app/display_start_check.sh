@@ -40,8 +40,9 @@ refused() {
   case $server in
     none) display=() ;;
     dead) display=(DISPLAY=:987) ;;
-    *) x_server_start 1024x768 $server >/dev/null || { fail "no Xvfb at depth $server"; return; }
-       display=(DISPLAY=$X_DISPLAY) ;;
+    *) # shellcheck disable=SC2086  # "8 -cc 4": the depth, then Xvfb's own arguments
+       x_server_start 1024x768 $server >/dev/null || { fail "no Xvfb at depth $server"; return; }
+       display=("DISPLAY=$X_DISPLAY") ;;
   esac
   # shellcheck disable=SC2086  # the environment and arguments are words
   output=$(env "${display[@]}" $environment timeout 20 "$program" $arguments 2>&1)
