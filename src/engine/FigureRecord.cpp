@@ -88,6 +88,8 @@ void TFigureRecord::BufferShown(int width, int height, int bufferWidth, int buff
   FShownHeight = height;
   FShownBufferWidth = bufferWidth;
   FShownBufferHeight = bufferHeight;
+  FShownOnWhite = FBufferWhite;
+  FBufferWhite = false;  // the buffer is wiped black after the copy
   // The copy covers what was drawn onto the drawing area before it.
   FArea.Clear();
   FLastKept = nullptr;
@@ -99,11 +101,13 @@ void TFigureRecord::DrawingAreaWiped() {
   FShown->Clear();
   FShownWidth = 0;
   FShownHeight = 0;
+  FShownOnWhite = false;
   FLastKept = nullptr;
 }
 
 void TFigureRecord::BufferReplaced() {
   FBuffer->Clear();
+  FBufferWhite = true;
   FPens[std::size_t(TFigureTarget::Buffer)] = TPen{};
   FLastKept = nullptr;
 }

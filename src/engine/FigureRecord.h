@@ -120,6 +120,9 @@ class TFigureRecord {
   int ShownHeight() const { return FShownHeight; }
   int ShownBufferWidth() const { return FShownBufferWidth; }
   int ShownBufferHeight() const { return FShownBufferHeight; }
+  // The buffer's last frame was shown on a new buffer's white, which only its
+  // first showing wipes black (a run that began in direct mode draws into it).
+  bool ShownOnWhite() const { return FShownOnWhite; }
   const TFigurePicture& DrawnOnArea() const { return FArea; }
   // In the buffer now, not yet shown.
   const TFigurePicture& InBuffer() const { return *FBuffer; }
@@ -152,6 +155,8 @@ class TFigureRecord {
   int FShownHeight = 0;
   int FShownBufferWidth = 0;
   int FShownBufferHeight = 0;
+  bool FBufferWhite = true;  // a new buffer, not shown yet
+  bool FShownOnWhite = false;
   TPen FPens[2];
   TFigurePicture* FLastKept = nullptr;
 };

@@ -32,13 +32,17 @@ std::string ColorText(platform::TColor color) {
   return text;
 }
 
-// A line drawn in black is the hidden stretch: on the black background it
-// shows nothing, and the file leaves it out.
-bool Hidden(const TFigureStretch& stretch) { return platform::ColorToRGB(stretch.Color) == platform::clBlack; }
+// A line in the colour of the picture's background shows nothing, and the
+// file leaves it out: the hidden stretch is black, and so is a frame's
+// background but for the white of a new buffer.
+bool Hidden(const TFigureStretch& stretch, platform::TColor background) {
+  return platform::ColorToRGB(stretch.Color) == background;
+}
 
-void AppendPolyline(std::string& out, const TFigurePicture& picture, const TFigureStretch& stretch) {
+void AppendPolyline(std::string& out, const TFigurePicture& picture, const TFigureStretch& stretch,
+                    platform::TColor background) {
   const int pointCount = stretch.Count + (stretch.HasStart ? 1 : 0);
-  if (Hidden(stretch) || pointCount < 2) return;
+  if (Hidden(stretch, background) || pointCount < 2) return;
   out += "<polyline fill=\"none\" stroke=\"" + ColorText(stretch.Color) + "\" stroke-width=\"1\" points=\"";
   if (stretch.HasStart) {
     AppendPoint(out, stretch.Start);
@@ -61,13 +65,13 @@ void AppendMarker(std::string& out, const TExactOffset& point) {
 
 // Each stretch in a group placed at its centre's pixel; the pixel (x, y)
 // covers x..x+1, so its middle is half a pixel further.
-void AppendPicture(std::string& out, const TFigurePicture& picture) {
+void AppendPicture(std::string& out, const TFigurePicture& picture, platform::TColor background) {
   const auto& markers = picture.Markers();
   std::size_t marker = 0;
   for (const TFigureStretch& stretch : picture.Stretches()) {
     out += "<g transform=\"translate(" + std::to_string(stretch.CenterX) + ".5 " + std::to_string(stretch.CenterY) +
            ".5)\">\n";
-    AppendPolyline(out, picture, stretch);
+    AppendPolyline(out, picture, stretch, background);
     const int end = stretch.First + stretch.Count;
     for (; marker < markers.size() && markers[marker] < end; ++marker)
       AppendMarker(out, picture.Points()[std::size_t(markers[marker])]);
@@ -89,21 +93,24 @@ std::string TSvgFigure::Document(const engine::TFigureRecord& record, int width,
          std::to_string(width) + " " + std::to_string(height) + "\">\n";
   out += "<rect x=\"0\" y=\"0\" " + Size(width, height) + " fill=\"#000000\"/>\n";
   const TFigurePicture& shown = record.ShownFrame();
-  if (!shown.Empty() && record.ShownWidth() > 0 && record.ShownHeight() > 0) {
+  const bool onWhite = record.ShownOnWhite();
+  if ((!shown.Empty() || onWhite) && record.ShownWidth() > 0 && record.ShownHeight() > 0) {
     std::string scale;
     AppendNumber(scale, double(record.ShownWidth() - 17) / record.ShownWidth());
     scale += ' ';
     AppendNumber(scale, double(record.ShownHeight() - 17) / record.ShownHeight());
+    const std::string bufferSize = Size(record.ShownBufferWidth(), record.ShownBufferHeight());
     // Lines beyond the buffer's edge were cut off by the buffer.
-    out += "<defs><clipPath id=\"buffer\"><rect x=\"0\" y=\"0\" " +
-           Size(record.ShownBufferWidth(), record.ShownBufferHeight()) + "/></clipPath></defs>\n";
+    out += "<defs><clipPath id=\"buffer\"><rect x=\"0\" y=\"0\" " + bufferSize + "/></clipPath></defs>\n";
     out += "<g id=\"shown-frame\" transform=\"translate(17 17) scale(" + scale + ")\">\n";
     out += "<g clip-path=\"url(#buffer)\">\n";
-    AppendPicture(out, shown);
+    // A new buffer's white, where nothing was drawn.
+    if (onWhite) out += "<rect x=\"0\" y=\"0\" " + bufferSize + " fill=\"#ffffff\"/>\n";
+    AppendPicture(out, shown, onWhite ? platform::clWhite : platform::clBlack);
     out += "</g>\n</g>\n";
   }
   out += "<g id=\"drawn-on-area\">\n";
-  AppendPicture(out, record.DrawnOnArea());
+  AppendPicture(out, record.DrawnOnArea(), platform::clBlack);
   out += "</g>\n</svg>\n";
   return out;
 }

@@ -11,7 +11,9 @@
 // the run's centre in drawing-area pixels (written so that reading them back
 // gives the very same numbers), placed by a translation to that centre's
 // pixel; markers are small yellow circles. The hidden stretch (black lines)
-// is left out, its markers are not.
+// is left out, its markers are not. A frame shown from a new buffer, which is
+// white until its first showing, is on a white rectangle the buffer's size,
+// and its black lines are kept.
 
 #include <string>
 

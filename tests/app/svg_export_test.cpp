@@ -104,6 +104,7 @@ struct TShape {
   QString Stroke;
   QString Fill;
   QString Radius;
+  QString Width, Height;                     // a rectangle's
   std::vector<engine::TExactOffset> Points;  // a polyline's points, a circle's centre
 };
 
@@ -116,6 +117,7 @@ struct TSvgRead {
   QString ClipId, ClipWidth, ClipHeight;  // the one clip path, a rect
   std::vector<TShape> Polylines;
   std::vector<TShape> Circles;
+  std::vector<TShape> Rects;  // besides the background
 
   std::vector<const TShape*> In(const std::vector<TShape>& shapes, const QString& section) const {
     std::vector<const TShape*> found;
@@ -207,6 +209,10 @@ TSvgRead ReadSvg(const QByteArray& document) {
         shape.Points.push_back(engine::TExactOffset{cx.value_or(0), cy.value_or(0)});
         shape.Radius = a.value("r").toString();
         svg.Circles.push_back(shape);
+      } else if (name == u"rect" && a.value("x") == u"0" && a.value("y") == u"0") {
+        shape.Width = a.value("width").toString();
+        shape.Height = a.value("height").toString();
+        svg.Rects.push_back(shape);
       } else {
         fail("a " + name.toString() + " besides the background");
       }
@@ -231,6 +237,7 @@ struct TLine {
 struct TPicture {
   std::vector<TLine> Lines;
   std::vector<engine::TExactOffset> Markers;
+  bool White = false;  // on a new buffer's white; wiped, black
   void Clear() { *this = TPicture{}; }
 };
 
@@ -241,10 +248,13 @@ struct TPen {
 
 class TOnScreen {
  public:
-  TOnScreen(const TMainForm& form, TPoint centre)
+  // `bufferWhite`: the buffer is a new one, white all over.
+  TOnScreen(const TMainForm& form, TPoint centre, bool bufferWhite)
       : FCentre(centre),
         FAreaPen{form.pb->Canvas()->PenPos(), std::nullopt},
-        FBufferPen{form.Buffer()->Canvas()->PenPos(), std::nullopt} {}
+        FBufferPen{form.Buffer()->Canvas()->PenPos(), std::nullopt} {
+    Buffer.White = bufferWhite;
+  }
 
   TPicture Area;    // drawn onto the drawing area since it was last wiped or covered
   TPicture Shown;   // the buffer's last frame on the drawing area
@@ -352,7 +362,7 @@ void ExpectSection(const TSvgRead& svg, const QString& section, const TPicture& 
   SCOPED_TRACE(section.toStdString());
   std::vector<TLine> visible;
   for (const TLine& line : expected.Lines)
-    if (line.Color != clBlack) visible.push_back(line);
+    if (line.Color != clBlack || expected.White) visible.push_back(line);
   std::size_t next = 0;
   int checkedPixels = 0;
   for (const TShape* polyline : svg.In(svg.Polylines, section)) {
@@ -375,9 +385,10 @@ void ExpectSection(const TSvgRead& svg, const QString& section, const TPicture& 
       ASSERT_EQ(Text(to), Text(line.To)) << "line " << next << ": not the unrounded point";
       ASSERT_EQ(Text(PixelOf(place.Centre, to)), Text(line.ToPixel)) << "line " << next;
       // A line's first pixel is drawn (its last is the next one's first);
-      // markers may lie on top.
+      // markers may lie on top, and lime of a later lap on the black of the
+      // hidden stretch.
       if (drawn && line.From != line.ToPixel) {
-        ASSERT_TRUE(drawn->Near(line.From, {line.Color, clYellow}, 0))
+        ASSERT_TRUE(drawn->Near(line.From, {line.Color, clYellow, line.Color == clBlack ? clLime : line.Color}, 0))
             << "line " << next << " from " << Text(line.From) << " is not on the drawn target";
         ++checkedPixels;
       }
@@ -512,6 +523,27 @@ void BufferGatheredOverTwoFrames(const TExported& e) {
   EXPECT_EQ(PointCounts(e.Svg, "drawn-on-area"), Counts{});
 }
 
+// The first refresh of a run shows the buffer as it was: a new one is white.
+void NewBufferShown(const TExported& e) {
+  EXPECT_EQ(PointCounts(e.Svg, "shown-frame"), Counts{});
+  EXPECT_EQ(PointCounts(e.Svg, "drawn-on-area"), Counts{});
+  EXPECT_EQ(e.Svg.Rects.size(), 1u);
+}
+
+// Begun in direct mode, the frame goes on in the new buffer, which is white:
+// the first line from the buffer's pen, and the hidden stretch, black on the
+// white, kept.
+void DrawnOnTheNewBuffersWhite(const TExported& e) {
+  ASSERT_EQ(e.Run->Changes.size(), 1u);
+  const int toBuffer = e.Run->Changes[0].first;
+  ASSERT_LT(toBuffer, 100);
+  EXPECT_EQ(PointCounts(e.Svg, "shown-frame"), (Counts{std::size_t(1 + 101 - toBuffer), 1 + 199, 1 + 19700}));
+  const auto polylines = e.Svg.In(e.Svg.Polylines, "shown-frame");
+  ASSERT_EQ(polylines.size(), 3u);
+  EXPECT_EQ(polylines[1]->Stroke, "#000000");
+  EXPECT_EQ(PointCounts(e.Svg, "drawn-on-area"), Counts{});
+}
+
 void ClickFlicker(TMainForm& form) { PostClick(form.ff); }
 void FlattenByG3(TMainForm& form) { Queue([&form] { form.sG3->SetValue(30); }); }
 void SlowZ1(TMainForm& form) { Queue([&form] { form.S1->SetValue(2000); }); }
@@ -529,6 +561,9 @@ const TExportCase kExportCases[] = {
      DirectStretchesAroundABufferedOne},
     {"FlickerDownOverTheShownFrame", Circle(), kFramePoints + 300, {{kFramePoints + 100, ClickFlicker}}, 0,
      DirectOverTheShownFrame},
+    {"NewBufferShown", Circle(), 400, {}, 0, NewBufferShown},
+    {"DirectThenIntoTheNewBuffer", Direct(Circle()), kFramePoints + 50, {{50, ClickFlicker}}, 0,
+     DrawnOnTheNewBuffersWhite},
     {"BufferKeptAcrossADirectFrameEnd", Circle(), 2 * kFramePoints + 100,
      {{10000, ClickFlicker}, {kFramePoints + 5000, ClickFlicker}}, 0, BufferGatheredOverTwoFrames},
 };
@@ -544,7 +579,10 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   QTemporaryDir folder;
   const QString path = folder.filePath("figure.svg");
   TTrace trace(*form);
-  TOnScreen onScreen(*form, trace.Centre());
+  const TPixels bufferBeforeRun(*form->Buffer()->Canvas());
+  const bool newBuffer = std::all_of(bufferBeforeRun.Colors.begin(), bufferBeforeRun.Colors.end(),
+                                     [](TColor color) { return color == clWhite; });
+  TOnScreen onScreen(*form, trace.Centre(), newBuffer);
   TScriptedRun run(*form);
   TExported exported;
   exported.Run = &run;
@@ -552,7 +590,7 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   for (const auto& [passes, input] : row.Inputs) run.At(passes, [&form, input] { input(*form); });
   // The buffer just before its first frame is shown.
   // The buffer just before each frame's end, for the one shown last.
-  std::map<int, TPixels> bufferAtFrameEnd;
+  std::map<int, TPixels> bufferAtFrameEnd{{0, bufferBeforeRun}};
   for (int end = kFramePoints; end < row.Passes; end += kFramePoints)
     run.At(end, [&, end] { bufferAtFrameEnd.emplace(end, TPixels(*form->Buffer()->Canvas())); });
   std::optional<TPixels> areaAtExport;
@@ -599,14 +637,28 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   EXPECT_EQ(svg.FirstFill, "#000000");
   EXPECT_EQ((QStringList{svg.FirstX, svg.FirstY, svg.FirstWidth, svg.FirstHeight}),
             (QStringList{"0", "0", QString::number(width), QString::number(height)}));
-  for (const auto& shapes : {&svg.Polylines, &svg.Circles})
-    for (const TShape& shape : *shapes) {
-      EXPECT_TRUE(shape.Section == "shown-frame" || shape.Section == "drawn-on-area") << shape.Section.toStdString();
-      EXPECT_NE(shape.Stroke, "#000000") << "the hidden stretch is left out";
-    }
   row.Check(exported);
 
   for (int pass = 1; pass <= exported.Passes; ++pass) onScreen.Pass(run.SettingsOfPass(pass), trace.ExactOfPass(pass));
+  for (const auto& shapes : {&svg.Polylines, &svg.Circles, &svg.Rects})
+    for (const TShape& shape : *shapes) {
+      EXPECT_TRUE(shape.Section == "shown-frame" || shape.Section == "drawn-on-area") << shape.Section.toStdString();
+      if (!(shape.Section == "shown-frame" && onScreen.Shown.White)) {
+        EXPECT_NE(shape.Stroke, "#000000") << "the hidden stretch is left out on black";
+      }
+    }
+  // A frame shown from a new buffer is on its white, the buffer's size.
+  const auto whites = svg.In(svg.Rects, "shown-frame");
+  EXPECT_TRUE(svg.In(svg.Rects, "drawn-on-area").empty());
+  if (onScreen.Shown.White) {
+    ASSERT_EQ(whites.size(), 1u) << "the new buffer's white";
+    EXPECT_EQ(whites[0]->Fill, "#ffffff");
+    EXPECT_EQ(whites[0]->Width, QString::number(form->Buffer()->Width()));
+    EXPECT_EQ(whites[0]->Height, QString::number(form->Buffer()->Height()));
+    EXPECT_EQ(whites[0]->Clip, "url(#" + svg.ClipId + ")");
+  } else {
+    EXPECT_TRUE(whites.empty());
+  }
   const TPixels* bufferBeforeShown = nullptr;
   for (const auto& [end, pixels] : bufferAtFrameEnd)
     if (end < exported.Passes && !run.SettingsOfPass(end + 1).Direct) bufferBeforeShown = &pixels;
@@ -619,7 +671,7 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
     EXPECT_NEAR(outer.Sy * height + outer.Ty, height, 1e-9);
   };
   auto unmoved = [](const TAffine& outer) { EXPECT_TRUE(outer.Identity()); };
-  if (!onScreen.Shown.Lines.empty()) {
+  if (!onScreen.Shown.Lines.empty() || onScreen.Shown.White) {
     ASSERT_NE(bufferBeforeShown, nullptr);
     EXPECT_EQ(svg.ClipWidth, QString::number(form->Buffer()->Width()));
     EXPECT_EQ(svg.ClipHeight, QString::number(form->Buffer()->Height()));
@@ -631,26 +683,35 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   ExpectSection(svg, "drawn-on-area", onScreen.Area, trace.Centre(), unmoved, &*areaAtExport);
 
   // The document's placing of the shown frame is the frame refresh's: every
-  // lime pixel on the drawing area (only the refresh puts lime there) comes
-  // from a lime pixel of the buffer where the document's groups put it. (The
-  // other way round, a shrinking copy leaves out whole rows and columns.)
+  // lime or white pixel on the drawing area (only the refresh puts those
+  // there) comes from a pixel of that colour in the buffer where the
+  // document's groups put it. (The other way round, a shrinking copy leaves
+  // out whole rows and columns.)
   const auto shown = svg.In(svg.Polylines, "shown-frame");
-  if (!shown.empty()) {
+  if (!shown.empty() || !whites.empty()) {
     ASSERT_NE(bufferBeforeShown, nullptr) << "a shown frame where no frame was shown";
-    TPlace place;
-    ASSERT_TRUE(PlaceOf(*shown.front(), place));
-    int lime = 0;
+    TAffine outer;
+    if (!whites.empty()) {
+      for (const TAffine& group : whites[0]->Groups) outer = outer.After(group);
+      stretched(outer);
+    } else {
+      TPlace place;
+      ASSERT_TRUE(PlaceOf(*shown.front(), place));
+      outer = place.Outer;
+    }
+    int copied = 0;
     int unexplained = 0;
     for (int y = 17; y < height; ++y)
       for (int x = 17; x < width; ++x) {
-        if (areaAtExport->At(TPoint{x, y}) != clLime) continue;
-        ++lime;
-        const TPoint source{int(std::floor((x + 0.5 - place.Outer.Tx) / place.Outer.Sx)),
-                            int(std::floor((y + 0.5 - place.Outer.Ty) / place.Outer.Sy))};
-        unexplained += !bufferBeforeShown->Near(source, {clLime}, 1);
+        const TColor color = areaAtExport->At(TPoint{x, y});
+        if (color != clLime && color != clWhite) continue;
+        ++copied;
+        const TPoint source{int(std::floor((x + 0.5 - outer.Tx) / outer.Sx)),
+                            int(std::floor((y + 0.5 - outer.Ty) / outer.Sy))};
+        unexplained += !bufferBeforeShown->Near(source, {color}, 1);
       }
-    EXPECT_GT(lime, 200);
-    EXPECT_EQ(unexplained, 0) << "of " << lime << " lime pixels on the drawing area";
+    EXPECT_GT(copied, 200);
+    EXPECT_EQ(unexplained, 0) << "of " << copied << " lime and white pixels on the drawing area";
   }
 }
 
