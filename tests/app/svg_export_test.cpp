@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -681,6 +682,40 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   ExpectSection(svg, "shown-frame", onScreen.Shown, trace.Centre(), stretched,
                 bufferBeforeShown);
   ExpectSection(svg, "drawn-on-area", onScreen.Area, trace.Centre(), unmoved, &*areaAtExport);
+
+  // A renderer (Qt's SVG picture reader) draws the figure where the drawing
+  // area shows it: each lime, blue or white pixel there has its colour near
+  // it in the rendering (which smooths the lines' edges into their
+  // background). Markers are left out here: the document draws a stretch's
+  // markers over its lines, where on the screen later lines cross them.
+  const QImage rendered = QImage(path, "SVG").convertToFormat(QImage::Format_RGB32);
+  if (rendered.isNull()) {
+    ADD_FAILURE() << "Qt's SVG picture reader cannot read the file";
+  } else if (!row.Settings.Points) {
+    EXPECT_EQ(rendered.size(), QSize(width, height));
+    auto kind = [](QRgb rgb) {
+      const int r = qRed(rgb), g = qGreen(rgb), b = qBlue(rgb);
+      if (g - std::max(r, b) > 60) return clLime;
+      if (b - std::max(r, g) > 60) return clBlue;
+      if (std::min({r, g, b}) > 160) return clWhite;
+      return clBlack;
+    };
+    int figure = 0;
+    int missing = 0;
+    std::string first;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const TColor color = areaAtExport->At(TPoint{x, y});
+        if (color != clLime && color != clBlue && color != clWhite) continue;
+        ++figure;
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+          for (int dx = -1; dx <= 1 && !near; ++dx)
+            near = rendered.rect().contains(x + dx, y + dy) && kind(rendered.pixel(x + dx, y + dy)) == color;
+        if (!near && missing++ == 0) first = Text(TPoint{x, y}) + " " + Hex(color);
+      }
+    EXPECT_EQ(missing, 0) << "of " << figure << " pixels of the figure, first at " << first;
+  }
 
   // The document's placing of the shown frame is the frame refresh's: every
   // lime or white pixel on the drawing area (only the refresh puts those
