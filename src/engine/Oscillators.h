@@ -3,7 +3,13 @@
 // mixing formulas, the scale to pixels and the phase advance. Pure functions:
 // the drawing loop calls them for every point with the settings of that moment.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -66,25 +72,78 @@ constexpr std::array<TFormula, kFormulaCount> kFormulas{{
 }};
 
 // formula is 1..5.
-const TFormula& FormulaOf(int formula);
+inline const TFormula& FormulaOf(int formula) {
+  return kFormulas[std::size_t(std::clamp(formula, 1, kFormulaCount) - 1)];
+}
+
+// The functions the loop calls for every point are defined here, so that
+// they compile into its pass: the same arithmetic, without the calls.
 
 // Gains from the gain sliders' positions, 0..100.
-TGains GainsOf(int g1, int g2, int g3, int g4);
-TOutputs OutputsOf(const TPhases& phases);
-// Products are formed left to right, as the captions are written.
-TMixedPoint Mix(int formula, const TOutputs& outputs, const TGains& gains);
-double ScaleOf(int formula);
+inline TGains GainsOf(int g1, int g2, int g3, int g4) {
+  return TGains{g1 / 100.0, g2 / 100.0, g3 / 100.0, g4 / 100.0};
+}
 
-// Nearest integer, exact halves to the even one.
-int RoundHalfEven(double value);
-// (X * scale) * (width / 6), rounded: both axes scale with the drawing area's width.
-TPixelOffset PixelOffsetOf(const TMixedPoint& point, double scale, int width);
-// The same before rounding, and its rounding.
-TExactOffset ExactOffsetOf(const TMixedPoint& point, double scale, int width);
-TPixelOffset Rounded(const TExactOffset& offset);
+inline TOutputs OutputsOf(const TPhases& phases) {
+  TOutputs outputs;
+  for (std::size_t k = 0; k < 4; ++k) {
+    outputs.X[k] = std::sin(phases[k]);
+    outputs.Y[k] = std::cos(phases[k]);
+  }
+  return outputs;
+}
+
+// Products are formed left to right, as the captions are written.
+inline TMixedPoint Mix(int formula, const TOutputs& o, const TGains& g) {
+  const auto& X = o.X;
+  const auto& Y = o.Y;
+  switch (formula) {
+    case 1: return {X[0] * X[1] * X[2] * X[3] * g.G1, Y[0] * Y[1] * Y[2] * Y[3] * g.G2};
+    case 2: return {(X[0] * X[1] * g.G1) + (X[2] * X[3] * g.G2), (Y[0] * Y[1] * g.G1) + (Y[2] * Y[3] * g.G2)};
+    case 3: return {(X[0] * g.G1) + (X[1] * X[2] * X[3] * g.G2), (Y[0] * g.G3) + (Y[1] * Y[2] * Y[3] * g.G4)};
+    case 4: return {(X[0] * X[1]) + X[2] + X[3], (Y[0] * Y[1]) + Y[2] + Y[3]};
+    case 5: return {std::sin((X[0] * X[1]) - (X[2] * X[3])), std::cos((Y[0] * Y[1]) - (Y[2] * Y[3]))};
+    default: return {};
+  }
+}
+
+inline double ScaleOf(int formula) { return FormulaOf(formula).Scale; }
+
+// Nearest integer, exact halves to the even one: the floating-point rounding
+// mode, which the program never changes, is to nearest with ties to even, and
+// the processor's conversion rounds by it, as std::nearbyint does. `value` is
+// within the range of int (a pixel offset).
+inline int RoundHalfEven(double value) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+  return int(std::nearbyint(value));
+#endif
+}
+
+// (X * scale) * (width / 6) before rounding: both axes scale with the drawing area's width.
+inline TExactOffset ExactOffsetOf(const TMixedPoint& point, double scale, int width) {
+  const double perUnit = width / 6.0;
+  return TExactOffset{(point.X * scale) * perUnit, (point.Y * scale) * perUnit};
+}
+
+inline TPixelOffset Rounded(const TExactOffset& offset) {
+  return TPixelOffset{RoundHalfEven(offset.dx), RoundHalfEven(offset.dy)};
+}
+
+// The same, rounded.
+inline TPixelOffset PixelOffsetOf(const TMixedPoint& point, double scale, int width) {
+  return Rounded(ExactOffsetOf(point, scale, width));
+}
 
 // Radians per point: Z1 and Z4 in millionths, Z2 and Z3 in hundred-thousandths.
-TPhases StepsOf(const TOscillatorSteps& steps);
-void AdvancePhases(TPhases& phases, const TOscillatorSteps& steps);
+inline TPhases StepsOf(const TOscillatorSteps& steps) {
+  return TPhases{steps.Z1 / 1000000.0, steps.Z2 / 100000.0, steps.Z3 / 100000.0, steps.Z4 / 1000000.0};
+}
+
+inline void AdvancePhases(TPhases& phases, const TOscillatorSteps& steps) {
+  const TPhases step = StepsOf(steps);
+  for (std::size_t k = 0; k < 4; ++k) phases[k] = phases[k] + step[k];
+}
 
 }  // namespace engine
