@@ -228,7 +228,7 @@ class TMainForm : public platform::TForm {
   void DrawDirect(const TRun& run, int px, int py, const engine::TExactOffset& exact);
   void DrawBuffered(const TRun& run, int px, int py, const engine::TExactOffset& exact);
   void DrawMarker(TCanvas* canvas, const TRun& run, int px, int py);
-  engine::TGains ReadGains() const;
+  engine::TGainPositions ReadGains() const;
   engine::TOscillatorSteps ReadSteps() const;
 
   TColor FPanelColor = 0;
@@ -250,6 +250,7 @@ class TMainForm : public platform::TForm {
   bool FLayoutDue = false;
 
   engine::TFigureRecord FFigure;
+  engine::TPointArithmetic FArithmetic;  // the loop's, shared by nested runs
 };
 
 extern TMainForm* MainForm;

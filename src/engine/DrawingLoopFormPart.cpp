@@ -138,13 +138,14 @@ void TMainForm::Pass(TRun& run) {
   KeepPace(run);
 }
 
-// Steps 2 to 7 of the pass. Every setting is read afresh where it is used.
+// Steps 2 to 7 of the pass. Every setting is read afresh where it is used;
+// FArithmetic works out again what depends on a setting that has changed.
 void TMainForm::DrawPoint(TRun& run) {
   // 2. The buffer's pen, in both modes.
   FBuffer->Canvas()->Pen.Color = FPenColor;
   // 3. The mixed point of this moment's phases, gains and formula.
   const int formula = SelectedFormula();
-  const engine::TMixedPoint point = engine::Mix(formula, engine::OutputsOf(FPhase), ReadGains());
+  const engine::TMixedPoint point = engine::Mix(formula, FArithmetic.Outputs(FPhase), FArithmetic.Gains(ReadGains()));
   // 4. Count the point into its frame; the 20,000th refreshes the picture.
   if (++run.Counter >= kFramePoints) {
     NoteFrameRate(run);
@@ -156,7 +157,7 @@ void TMainForm::DrawPoint(TRun& run) {
   // both reads agree; should a pump ever come between them, the scale must
   // still follow the formula of this moment. Keep both reads.
   FScale = engine::ScaleOf(SelectedFormula());
-  const engine::TExactOffset exact = engine::ExactOffsetOf(point, FScale, pb->Width());
+  const engine::TExactOffset exact = engine::ExactOffsetOf(point, FScale, FArithmetic.PerUnit(pb->Width()));
   const engine::TPixelOffset offset = engine::Rounded(exact);
   const int px = run.cx + offset.dx;
   const int py = run.cy + offset.dy;
@@ -166,7 +167,16 @@ void TMainForm::DrawPoint(TRun& run) {
   else
     DrawBuffered(run, px, py, exact);
   // 7. Advance the phases by this moment's steps.
-  engine::AdvancePhases(FPhase, ReadSteps());
+  engine::AdvancePhases(FPhase, FArithmetic.Steps(ReadSteps()));
+}
+
+// The loop is their one user; defined here, they compile into its pass.
+engine::TGainPositions TMainForm::ReadGains() const {
+  return engine::TGainPositions{sG1->Value(), sG2->Value(), sG3->Value(), sG4->Value()};
+}
+
+engine::TOscillatorSteps TMainForm::ReadSteps() const {
+  return engine::TOscillatorSteps{S1->Value(), S2->Value(), s3->Value(), S4->Value()};
 }
 
 void TMainForm::DrawPointsWithoutPumps(long count) {

@@ -94,11 +94,3 @@ int TMainForm::SelectedFormula() const {
     if (FormulaButtons[std::size_t(formula - 1)]->Checked()) return formula;
   return 3;  // unreachable: one button of the group is always checked
 }
-
-engine::TGains TMainForm::ReadGains() const {
-  return engine::GainsOf(sG1->Value(), sG2->Value(), sG3->Value(), sG4->Value());
-}
-
-engine::TOscillatorSteps TMainForm::ReadSteps() const {
-  return engine::TOscillatorSteps{S1->Value(), S2->Value(), s3->Value(), S4->Value()};
-}

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,6 +24,16 @@ struct TOscillatorSteps {
   int Z2 = 0;
   int Z3 = 0;
   int Z4 = 0;
+  friend bool operator==(const TOscillatorSteps&, const TOscillatorSteps&) = default;
+};
+
+// Positions of the gain sliders sG1..sG4, 0..100.
+struct TGainPositions {
+  int G1 = 0;
+  int G2 = 0;
+  int G3 = 0;
+  int G4 = 0;
+  friend bool operator==(const TGainPositions&, const TGainPositions&) = default;
 };
 
 struct TGains {
@@ -83,6 +95,7 @@ inline const TFormula& FormulaOf(int formula) {
 inline TGains GainsOf(int g1, int g2, int g3, int g4) {
   return TGains{g1 / 100.0, g2 / 100.0, g3 / 100.0, g4 / 100.0};
 }
+inline TGains GainsOf(const TGainPositions& p) { return GainsOf(p.G1, p.G2, p.G3, p.G4); }
 
 inline TOutputs OutputsOf(const TPhases& phases) {
   TOutputs outputs;
@@ -121,10 +134,15 @@ inline int RoundHalfEven(double value) {
 #endif
 }
 
+// Pixels per unit of the mixed point, times the scale: width / 6.
+inline double PerUnitOf(int width) { return width / 6.0; }
+
 // (X * scale) * (width / 6) before rounding: both axes scale with the drawing area's width.
-inline TExactOffset ExactOffsetOf(const TMixedPoint& point, double scale, int width) {
-  const double perUnit = width / 6.0;
+inline TExactOffset ExactOffsetOf(const TMixedPoint& point, double scale, double perUnit) {
   return TExactOffset{(point.X * scale) * perUnit, (point.Y * scale) * perUnit};
+}
+inline TExactOffset ExactOffsetOf(const TMixedPoint& point, double scale, int width) {
+  return ExactOffsetOf(point, scale, PerUnitOf(width));
 }
 
 inline TPixelOffset Rounded(const TExactOffset& offset) {
@@ -141,9 +159,71 @@ inline TPhases StepsOf(const TOscillatorSteps& steps) {
   return TPhases{steps.Z1 / 1000000.0, steps.Z2 / 100000.0, steps.Z3 / 100000.0, steps.Z4 / 1000000.0};
 }
 
-inline void AdvancePhases(TPhases& phases, const TOscillatorSteps& steps) {
-  const TPhases step = StepsOf(steps);
+// Each phase grows by its step in radians (StepsOf).
+inline void AdvancePhases(TPhases& phases, const TPhases& step) {
   for (std::size_t k = 0; k < 4; ++k) phases[k] = phases[k] + step[k];
 }
+inline void AdvancePhases(TPhases& phases, const TOscillatorSteps& steps) { AdvancePhases(phases, StepsOf(steps)); }
+
+// The loop's per-point arithmetic with each result kept beside the inputs it
+// came from. A result is worked out again whenever one of its inputs differs
+// from last time (a phase bit for bit, a slider position, the width), and
+// otherwise is the very value the plain function above gives for them: what
+// the loop draws is a function of the settings read at that moment, exactly
+// as without the keeping. It pays because most inputs stay put from one point
+// to the next: a step of 0 holds its phase, and the sliders and the drawing
+// area change only between points, when the user moves them.
+class TPointArithmetic {
+ public:
+  // The sine and cosine of each phase.
+  TOutputs Outputs(const TPhases& phases) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      // Read once, so that the compiler sees one argument and makes the two
+      // calls one sincos. Compared bitwise: +0 and -0 (whose sines differ)
+      // are different phases.
+      const double phase = phases[k];
+      if (std::bit_cast<std::uint64_t>(phase) == std::bit_cast<std::uint64_t>(FPhases[k])) continue;
+      const double sine = std::sin(phase);
+      const double cosine = std::cos(phase);
+      FPhases[k] = phase;
+      FOutputs.X[k] = sine;
+      FOutputs.Y[k] = cosine;
+    }
+    return FOutputs;
+  }
+  const TGains& Gains(const TGainPositions& positions) {
+    if (!(positions == FGainPositions)) {
+      FGainPositions = positions;
+      FGains = GainsOf(positions);
+    }
+    return FGains;
+  }
+  const TPhases& Steps(const TOscillatorSteps& steps) {
+    if (!(steps == FSteps)) {
+      FSteps = steps;
+      FStep = StepsOf(steps);
+    }
+    return FStep;
+  }
+  double PerUnit(int width) {
+    if (width != FWidth) {
+      FWidth = width;
+      FPerUnit = PerUnitOf(width);
+    }
+    return FPerUnit;
+  }
+
+ private:
+  // Each start value is what the plain function gives for the start input:
+  // sin(+0) = +0 and cos(+0) = 1 exactly; positions, steps and width 0 give +0.
+  TPhases FPhases{};
+  TOutputs FOutputs{{}, {1.0, 1.0, 1.0, 1.0}};
+  TGainPositions FGainPositions;
+  TGains FGains{0.0, 0.0, 0.0, 0.0};
+  TOscillatorSteps FSteps;
+  TPhases FStep{};
+  int FWidth = 0;
+  double FPerUnit = 0.0;
+};
 
 }  // namespace engine
