@@ -176,7 +176,7 @@ inline void AdvancePhases(TPhases& phases, const TOscillatorSteps& steps) { Adva
 class TPointArithmetic {
  public:
   // The sine and cosine of each phase.
-  TOutputs Outputs(const TPhases& phases) {
+  const TOutputs& Outputs(const TPhases& phases) {
     for (std::size_t k = 0; k < 4; ++k) {
       // Read once, so that the compiler sees one argument and makes the two
       // calls one sincos. Compared bitwise: +0 and -0 (whose sines differ)
