@@ -1,7 +1,8 @@
 // The pump's promise, with the fast path of TEventDispatcher on and off: each
 // kind of pending work is seen by the very next pump, also a pump nested in a
-// handler of an unfinished pass. Runs on the offscreen platform and, as
-// OnX.*, on the X server of the window tests.
+// handler of an unfinished pass. Runs on the offscreen platform, as OnX.* on
+// the X server of the window tests, and as OnWayland.EventDispatcher on a
+// headless weston (on_weston.sh).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
