@@ -47,13 +47,14 @@ void DrawPlayGlyph(TBitmap& glyph) {
   canvas->LineTo(12, 8);
   canvas->MoveTo(4, 14);
   canvas->LineTo(12, 7);
+  // The inner edge runs one pixel inside the outline all the way to the tip.
   canvas->Pen.Color = clBlack;
   canvas->MoveTo(5, 3);
   canvas->LineTo(5, 13);
   canvas->MoveTo(5, 3);
-  canvas->LineTo(10, 8);
+  canvas->LineTo(11, 8);
   canvas->MoveTo(5, 12);
-  canvas->LineTo(10, 7);
+  canvas->LineTo(11, 7);
 }
 
 // Two red bars, one pixel wide and 14 high, each with a black column to its right.

@@ -575,8 +575,8 @@ TEST(StaticControls, SpeedButtonsFlatGroupsTagsAndHandlers) {
 }
 
 // The picture buttons' pictures as the buttons show them, 16 x 16: R red,
-// K black, '.' transparent. The play triangle's red outline runs flatter
-// than its black inner edge, so the two part near the tip.
+// K black, '.' transparent. The play triangle's black inner edge follows its
+// red outline one pixel inside, up to the tip.
 const char* const kPlayPicture[16] = {
     "................",
     "....R...........",
@@ -584,10 +584,10 @@ const char* const kPlayPicture[16] = {
     "....RKR.........",
     "....RKKR........",
     "....RK.KRR......",
-    "....RK..K.R.....",
-    "....RK...K.R....",
-    "....RK...K.R....",
-    "....RK..K.R.....",
+    "....RK..KKR.....",
+    "....RK....KR....",
+    "....RK....KR....",
+    "....RK..KKR.....",
     "....RK.KRR......",
     "....RKKR........",
     "....RKR.........",
