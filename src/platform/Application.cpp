@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -72,10 +73,23 @@ int TApplication::Run() {
 void TApplication::ProcessMessages() {
   if (FDispatcher) {
     FDispatcher->processEvents(QEventLoop::AllEvents);
-    return;
+  } else {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  KeepEndingTheLoop();
+}
+
+// Qt ends its message loop by marking it to end and interrupting the pass it
+// is in, which then returns instead of waiting for input. But every pass
+// begins by clearing the interruption, so a pump nested in a handler of that
+// pass uses it up: once the handler returned, the loop's pass would wait for
+// input that a closed program never gets, and the program would not end
+// until something unrelated woke it. Once the program has ended, each pump
+// leaves the interruption in place for the pass it is nested in.
+void TApplication::KeepEndingTheLoop() const {
+  if (!FTerminated) return;
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->interrupt();
 }
 
 namespace {
@@ -101,8 +115,11 @@ void TApplication::WaitMessages(std::chrono::steady_clock::time_point deadline) 
     ProcessMessages();
     return;
   }
-  TWakeAt wake(int(left.count()));
-  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  {
+    TWakeAt wake(int(left.count()));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  KeepEndingTheLoop();
 }
 
 void TApplication::Terminate() {

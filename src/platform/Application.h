@@ -62,6 +62,8 @@ class TApplication : public TComponent {
   // meanwhile; input is handled the moment it comes.
   void WaitMessages(std::chrono::steady_clock::time_point deadline);
 
+  // Ends the message loop for good: Run returns once the handlers running
+  // now have returned, also where they pump on meanwhile.
   void Terminate();
   bool Terminated() const { return FTerminated; }
 
@@ -79,6 +81,8 @@ class TApplication : public TComponent {
  private:
   // Where desktops look up the program: its desktop file name and window icon.
   static void SetDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath);
+  // After Terminate, called at the end of every pump (Application.cpp).
+  void KeepEndingTheLoop() const;
 
   std::unique_ptr<QApplication> FQtApplication;
   TForm* FMainForm = nullptr;
