@@ -57,6 +57,17 @@ void FillBlock(TSurface& surface, i64 left, i64 top, i64 right, i64 bottom, TPix
   changed.Add(int(left), int(top), int(right), int(bottom));
 }
 
+// The box of a shape given by two opposite corners in either order, right
+// and bottom exclusive; nothing where it is less than a pixel either way.
+struct TShapeBox {
+  i64 Left, Top, Right, Bottom;
+};
+std::optional<TShapeBox> ShapeBox(int x1, int y1, int x2, int y2) {
+  const TShapeBox box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  if (box.Right - box.Left < 1 || box.Bottom - box.Top < 1) return std::nullopt;
+  return box;
+}
+
 // The line's minor-axis offset at major step k: floor((2*k*minor + n) / (2*n)),
 // i.e. k*minor/n rounded half up. With k*minor = q*n + r (0 <= r < n) that is
 // q, plus one when 2r >= n; the split keeps every product inside 64 bits even
@@ -342,11 +353,9 @@ void TCanvas::SlowLine(int x0, int y0, int x1, int y1, TPixel pixel) {
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  const i64 left = std::min(x1, x2);
-  const i64 right = std::max(x1, x2);
-  const i64 top = std::min(y1, y2);
-  const i64 bottom = std::max(y1, y2);
-  if (right - left < 1 || bottom - top < 1) return;
+  const std::optional<TShapeBox> box = ShapeBox(x1, y1, x2, y2);
+  if (!box) return;
+  const auto [left, top, right, bottom] = *box;
 
   const TPixel pen = ColorToPixel(Pen.Color);
   TChangedBox changed;
@@ -361,11 +370,9 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  const i64 left = std::min(x1, x2);
-  const i64 right = std::max(x1, x2);
-  const i64 top = std::min(y1, y2);
-  const i64 bottom = std::max(y1, y2);
-  if (right - left < 1 || bottom - top < 1) return;
+  const std::optional<TShapeBox> box = ShapeBox(x1, y1, x2, y2);
+  if (!box) return;
+  const auto [left, top, right, bottom] = *box;
   // Rows and columns of the box that are on the surface; the rest are never computed.
   const i64 firstRow = std::max<i64>(top, 0);
   const i64 endRow = std::min<i64>(bottom, FSurface->Height());
