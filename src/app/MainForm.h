@@ -204,6 +204,9 @@ class TMainForm : public platform::TForm {
     TClock::time_point Due{};
     TClock::time_point FrameBegan{};
   };
+  // A run's start: the centre of the drawing area at that moment, and the
+  // counter one short of a frame.
+  TRun NewRun() const;
 
   void CreateWindowControls();      // app/Layout.cpp
   void CreateOscillatorControls();  // engine/OscillatorBankFormPart.cpp

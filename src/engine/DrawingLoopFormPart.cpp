@@ -16,9 +16,6 @@ using namespace platform;
 namespace {
 
 constexpr TColor kGlyphBackground = clOlive;  // the bottom-left pixel: transparent
-// Buffered mode shows its picture this many pixels right of and below its
-// place, shrunk by as much to fit the drawing area.
-constexpr int kFrameInset = 17;
 // The lines to these points of every frame are black in buffered mode.
 constexpr int kHiddenStretchFirst = 101;
 constexpr int kHiddenStretchLast = 299;
@@ -121,8 +118,7 @@ void TMainForm::playClick(TObject*) {
   if (!level.Entered()) return;
 
   FStopRequested = false;
-  // Counting from 19,999 makes every run open with a frame refresh and a fresh frame.
-  TRun run{pb->Width() / 2, pb->Height() / 2, kFramePoints - 1};
+  TRun run = NewRun();
   do {
     Pass(run);
   } while (!FStopRequested);
@@ -180,8 +176,11 @@ engine::TOscillatorSteps TMainForm::ReadSteps() const {
   return engine::TOscillatorSteps{S1->Value(), S2->Value(), s3->Value(), S4->Value()};
 }
 
+// Counting from 19,999 makes every run open with a frame refresh and a fresh frame.
+TMainForm::TRun TMainForm::NewRun() const { return TRun{pb->Width() / 2, pb->Height() / 2, kFramePoints - 1}; }
+
 void TMainForm::DrawPointsWithoutPumps(long count) {
-  TRun run{pb->Width() / 2, pb->Height() / 2, kFramePoints - 1};
+  TRun run = NewRun();
   for (long point = 0; point < count; ++point) DrawPoint(run);
 }
 
@@ -226,7 +225,7 @@ void TMainForm::RefreshFrame() {
   const int width = pb->Width();
   const int height = pb->Height();
   TCanvas* buffer = FBuffer->Canvas();
-  pb->Canvas()->CopyRect(Rect(kFrameInset, kFrameInset, width, height), *buffer, Rect(0, 0, width, height));
+  pb->Canvas()->CopyRect(Rect(engine::kFrameInset, engine::kFrameInset, width, height), *buffer, Rect(0, 0, width, height));
   buffer->Brush.Color = clBlack;
   buffer->FillRect(Rect(0, 0, width, height));
   FFigure.BufferShown(width, height, FBuffer->Width(), FBuffer->Height());

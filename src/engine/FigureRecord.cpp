@@ -15,7 +15,6 @@ void TFigurePicture::Clear() {
   FCount = 0;
   FStretches.clear();
   FMarkers.clear();
-  FOpen = false;
   FComplete = true;
 }
 
@@ -28,8 +27,12 @@ constexpr std::size_t kMostPoints = std::size_t(TFigureRecord::kCapacity) * 16;
 }  // namespace
 
 bool TFigurePicture::Grow() {
+  // A full picture asks at every further point: the answer must stay cheap.
+  if (FPoints.size() >= kMostPoints) {
+    FComplete = false;
+    return false;
+  }
   try {
-    if (FPoints.size() >= kMostPoints) throw std::bad_alloc();
     FPoints.resize(std::min(FPoints.size() * 2, kMostPoints));
   } catch (const std::bad_alloc&) {
     FComplete = false;
@@ -68,7 +71,6 @@ void TFigureRecord::OpenStretch(TFigureTarget target, platform::TColor color, in
       stretch.Start = TExactOffset{double(from.X - centerX), double(from.Y - centerY)};
   }
   picture.FStretches.push_back(stretch);
-  picture.FOpen = true;
 }
 
 // Notes the last point of `picture` as where the target's pen stands.

@@ -58,14 +58,17 @@ class TFigurePicture {
   // Doubles the storage; false (and incomplete) where it may not or cannot.
   bool Grow();
 
-  std::vector<TExactOffset> FPoints;  // sized to FCapacity; FCount in use
-  int FCapacity = 0;
+  std::vector<TExactOffset> FPoints;  // FCount in use
+  int FCapacity = 0;                  // FPoints.size(), kept as an int for the loop's test
   int FCount = 0;
   std::vector<TFigureStretch> FStretches;
   std::vector<int> FMarkers;
-  bool FOpen = false;  // the last stretch goes on with the next line if it matches
   bool FComplete = true;
 };
+
+// Buffered mode shows its picture this many pixels right of and below its
+// place on the drawing area, shrunk by as much to fit.
+constexpr int kFrameInset = 17;
 
 class TFigureRecord {
  public:
@@ -91,7 +94,9 @@ class TFigureRecord {
     if (picture.FCount >= picture.FCapacity) [[unlikely]] {
       if (!picture.Grow()) return;
     }
-    if (!(picture.FOpen && !moved && SameStretch(picture.FStretches.back(), color, centerX, centerY))) [[unlikely]]
+    // The last stretch goes on with the next line if it matches.
+    if (!(!picture.FStretches.empty() && !moved && SameStretch(picture.FStretches.back(), color, centerX, centerY)))
+        [[unlikely]]
       OpenStretch(target, color, centerX, centerY, moved, from);
     picture.FPoints[std::size_t(picture.FCount)] = offset;
     ++picture.FCount;
@@ -105,7 +110,7 @@ class TFigureRecord {
 
   // The buffer (bufferWidth x bufferHeight) has been copied onto the drawing
   // area (width x height), stretched from (0, 0)-(width, height) onto
-  // (17, 17)-(width, height), and then wiped.
+  // (kFrameInset, kFrameInset)-(width, height), and then wiped.
   void BufferShown(int width, int height, int bufferWidth, int bufferHeight);
   // The drawing area has been wiped to its background.
   void DrawingAreaWiped();

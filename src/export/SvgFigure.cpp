@@ -10,6 +10,7 @@ namespace {
 using engine::TExactOffset;
 using engine::TFigurePicture;
 using engine::TFigureStretch;
+using engine::kFrameInset;
 
 // The shortest text that reads back as the same double.
 void AppendNumber(std::string& out, double value) {
@@ -60,7 +61,7 @@ void AppendMarker(std::string& out, const TExactOffset& point) {
   AppendNumber(out, point.dx);
   out += "\" cy=\"";
   AppendNumber(out, point.dy);
-  out += "\" r=\"1\" fill=\"none\" stroke=\"#ffff00\" stroke-width=\"1\"/>\n";
+  out += "\" r=\"1\" fill=\"none\" stroke=\"" + ColorText(platform::clYellow) + "\" stroke-width=\"1\"/>\n";
 }
 
 // Each stretch in a group placed at its centre's pixel; the pixel (x, y)
@@ -96,13 +97,14 @@ std::string TSvgFigure::Document(const engine::TFigureRecord& record, int width,
   const bool onWhite = record.ShownOnWhite();
   if ((!shown.Empty() || onWhite) && record.ShownWidth() > 0 && record.ShownHeight() > 0) {
     std::string scale;
-    AppendNumber(scale, double(record.ShownWidth() - 17) / record.ShownWidth());
+    AppendNumber(scale, double(record.ShownWidth() - kFrameInset) / record.ShownWidth());
     scale += ' ';
-    AppendNumber(scale, double(record.ShownHeight() - 17) / record.ShownHeight());
+    AppendNumber(scale, double(record.ShownHeight() - kFrameInset) / record.ShownHeight());
     const std::string bufferSize = Size(record.ShownBufferWidth(), record.ShownBufferHeight());
     // Lines beyond the buffer's edge were cut off by the buffer.
     out += "<defs><clipPath id=\"buffer\"><rect x=\"0\" y=\"0\" " + bufferSize + "/></clipPath></defs>\n";
-    out += "<g id=\"shown-frame\" transform=\"translate(17 17) scale(" + scale + ")\">\n";
+    out += "<g id=\"shown-frame\" transform=\"translate(" + std::to_string(kFrameInset) + " " +
+           std::to_string(kFrameInset) + ") scale(" + scale + ")\">\n";
     out += "<g clip-path=\"url(#buffer)\">\n";
     // A new buffer's white, where nothing was drawn.
     if (onWhite) out += "<rect x=\"0\" y=\"0\" " + bufferSize + " fill=\"#ffffff\"/>\n";
