@@ -46,7 +46,7 @@ TApplication::TApplication(int& argc, char** argv, const TProgramDescription& pr
   // Dialogs are Qt's own: a desktop's native ones (GTK) would need GLib's
   // main loop on this thread, which the dispatcher does without.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-  FQtApplication = OpenDisplay(argc, argv, program);
+  FQtApplication = OpenDisplay(argc, argv);
   if (!program.Name.empty()) QApplication::setApplicationName(ToQString(program.Name));
   if (!program.Version.empty()) QApplication::setApplicationVersion(ToQString(program.Version));
   SetFontSubstitutes(program.Fonts);

@@ -70,8 +70,8 @@ void Remember(int argc, char** argv, const TProgramDescription& program) {
   NoteRequest(argc, argv);
 }
 
-// Qt's own options ("-platform offscreen", "-display :1") count as much as
-// the environment.
+// Whether the plugin asked for, by Qt's own option ("-platform offscreen") or
+// the environment, or Qt's choice where none is asked for, needs a display.
 bool PlatformNeedsDisplay() {
   const std::string_view platform = gOpening.Requested;
   return platform.empty() || platform.starts_with("xcb") || platform.starts_with("wayland");
@@ -193,8 +193,7 @@ void RequireDisplayNamed(int argc, char** argv, const TProgramDescription& progr
   }
 }
 
-std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv, const TProgramDescription& program) {
-  Remember(argc, argv, program);
+std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv) {
   gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
   gOpening.Active = true;
   auto application = std::make_unique<QApplication>(argc, argv);

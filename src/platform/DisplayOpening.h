@@ -21,9 +21,10 @@ struct TProgramDescription;
 // and none is named.
 void RequireDisplayNamed(int argc, char** argv, const TProgramDescription& program);
 
-// Makes Qt's application object, which opens the display, and checks that
-// the program can paint there. Qt's complaints while it opens the display
+// After RequireDisplayNamed, which noted the arguments and the program's
+// words: makes Qt's application object, which opens the display, and checks
+// that the program can paint there. Qt's complaints while it opens the display
 // are replaced by the one sentence.
-std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv, const TProgramDescription& program);
+std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv);
 
 }  // namespace platform

@@ -25,7 +25,7 @@ void TFileWriter::Write(const std::string& path, const std::string& contents) {
   const qint64 size = qint64(contents.size());
   if (file.write(contents.data(), size) != size || !file.flush()) Fail(file, path);
   // The temporary file is synced, closed and renamed over the name here.
-  if (!file.commit()) throw EFileError("Could not write \"" + path + "\": " + file.errorString().toStdString());
+  if (!file.commit()) Fail(file, path);
 }
 
 }  // namespace platform

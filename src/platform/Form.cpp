@@ -27,7 +27,7 @@ class FormWidget : public QWidget {
 
  protected:
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate) FForm->Activated();
+    if (event->type() == QEvent::WindowActivate) FForm->ActivateFirstTime();
     return QWidget::event(event);
   }
   void resizeEvent(QResizeEvent* event) override {
@@ -256,7 +256,6 @@ void TForm::ApplyGeometry() {
   ResizeClient(FBounds.Width() - FFrameWidth, FBounds.Height() - FFrameHeight);
 }
 
-void TForm::Activated() { ActivateFirstTime(); }
 
 // Once: from the window system's first activation or, failing that, from the
 // start-up's wait. The shown size is laid out after OnActivate, and only then

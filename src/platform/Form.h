@@ -79,7 +79,6 @@ class TForm : public TControl {
   // The window-system side: what the form's widget and its key preview report.
   friend class detail::FormWidget;
   void ClientSizeChanged(int width, int height, int frameWidth, int frameHeight);
-  void Activated();
   bool CloseRequested();  // false: the close is refused
   bool PreviewKey(std::uint16_t& key, TShiftState shift);  // true: the key was swallowed
 

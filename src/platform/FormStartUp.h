@@ -27,7 +27,6 @@ class TFormStartUp : public QObject {
   // From the window's showing on; the window handle exists by then.
   void Begin(QWindow* window);
   void Finish();
-  bool Running() const { return FRunning; }
 
   // How long the window may take to come onto the screen, and then to be
   // activated by the window system, before the showing counts as activation.
