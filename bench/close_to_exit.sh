@@ -25,7 +25,7 @@ round() {
   local way=$1 after=$2 window info x y start gone="" ended
   "$program" >/dev/null 2>&1 &
   local app=$!
-  window=$(xdotool search --sync --onlyvisible --name 'Abstract Generator' | head -1)
+  window=$(xdotool search --sync --onlyvisible --pid "$app" | head -1)
   sleep "$after"
   info=$(xwininfo -id "$window")
   x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")

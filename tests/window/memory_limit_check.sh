@@ -38,7 +38,7 @@ pattern='^error report: There is not enough memory for the (drawing area|off-scr
 [[ $report =~ $pattern ]] || fail "the report does not say what, how large and what now: '$report'"
 echo "$report"
 
-window=$(xdotool search --sync --onlyvisible --name 'Abstract Generator' | head -1)
+window=$(xdotool search --sync --onlyvisible --pid "$app" | head -1)
 [[ -n $window ]] || fail "no window"
 # The client area on the screen, as X, Y, WIDTH, HEIGHT.
 client_area() {
