@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "driver/MainWindow.h"
+
 using namespace platform;
 
 namespace testing_support {
@@ -52,11 +54,8 @@ void ApplySettings(TMainForm& form, const TLoopSettings& settings) {
 
 std::unique_ptr<TMainForm> SettledSmallForm() {
   auto form = CreateMainForm();
-  form->Widget()->showNormal();
-  PumpFor(50);
-  form->SetClientSize(kClientWidth, kClientHeight);
-  EXPECT_TRUE(PumpUntil(
-      [&] { return !form->tmr->Enabled() && form->RunDepth() == 0 && form->pb->Width() == kAreaWidth; }, 15000));
+  EXPECT_TRUE(driver::SettleAtClientSize(form.get(), kClientWidth, kClientHeight));
+  EXPECT_EQ(form->pb->Width(), kAreaWidth);
   EXPECT_EQ(form->pb->Height(), kAreaHeight);
   return form;
 }
