@@ -126,6 +126,15 @@ QString TProgramWindow::Property(const QString& name) const {
   return RunCommandIn(FEnvironment, "xprop", {"-id", FWindow, name}).Output.trimmed();
 }
 
+QString TProgramWindow::WaitForState(const QString& atom, bool present) const {
+  QString state = Property("_NET_WM_STATE");
+  for (int attempt = 1; attempt < 40 && state.contains(atom) != present; ++attempt) {
+    Sleep(50);
+    state = Property("_NET_WM_STATE");
+  }
+  return state;
+}
+
 void TProgramWindow::Click(QPoint client, int button) const {
   Xdotool({"mousemove", "--window", FWindow, QString::number(client.x()), QString::number(client.y()), "click",
            QString::number(button), "mousemove", "--window", FWindow, QString::number(places::kRestingSpot.x()),

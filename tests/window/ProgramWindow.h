@@ -89,6 +89,9 @@ class TProgramWindow {
   QRect DrawingArea() const;
   QString Name() const;
   QString Property(const QString& name) const;  // xprop's text for one property
+  // The window manager's _NET_WM_STATE once `atom` is in it (`present`) or
+  // not, read every 50 ms for up to 2 s; the last reading either way.
+  QString WaitForState(const QString& atom, bool present) const;
 
   // Mouse and keys through the X server. Points are client coordinates; after
   // a click the pointer moves to a resting spot so that no tooltip opens.

@@ -362,9 +362,8 @@ TEST(RestoreFromMaximised, GivesTheFormsOwnSizeOnScreenAndMaximisingLaysOutAsAtS
     program.Xdotool({"mousemove", QString::number(client.center().x()),
                      QString::number((frame.top() + client.top()) / 2), "click", "--repeat", "2", "--delay", "80",
                      "1"});
-    for (int attempt = 0; attempt < 40; ++attempt, Sleep(50))
-      if (program.Property("_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_HORZ") == maximised) return true;
-    return false;
+    return program.WaitForState("_NET_WM_STATE_MAXIMIZED_HORZ", maximised).contains("_NET_WM_STATE_MAXIMIZED_HORZ") ==
+           maximised;
   };
 
   ASSERT_TRUE(toggleMaximised(false)) << program.Property("_NET_WM_STATE").toStdString();

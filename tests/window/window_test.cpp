@@ -183,9 +183,7 @@ TIcon LargestIcon(const QString& window) {
 TEST_F(ProgramWindowTest, OpensMaximisedWithItsTitleAndIcon) {
   EXPECT_EQ(program.Name().toStdString(), kTitle.toStdString());
 
-  QString state;
-  for (int attempt = 0; attempt < 40 && !state.contains("_NET_WM_STATE_MAXIMIZED_HORZ"); ++attempt, Sleep(50))
-    state = program.Property("_NET_WM_STATE");
+  const QString state = program.WaitForState("_NET_WM_STATE_MAXIMIZED_HORZ", true);
   EXPECT_TRUE(state.contains("_NET_WM_STATE_MAXIMIZED_VERT")) << state.toStdString();
   EXPECT_TRUE(state.contains("_NET_WM_STATE_MAXIMIZED_HORZ")) << state.toStdString();
 
@@ -289,9 +287,7 @@ TEST_F(ProgramWindowTest, ResizingLaysTheWindowOutAgain) {
   const QRect client = program.ClientArea();
   program.Xdotool({"mousemove", QString::number(client.center().x()),
                    QString::number((frame.top() + client.top()) / 2), "click", "--repeat", "2", "--delay", "80", "1"});
-  QString state = "_NET_WM_STATE_MAXIMIZED";
-  for (int attempt = 0; attempt < 40 && state.contains("_NET_WM_STATE_MAXIMIZED"); ++attempt, Sleep(50))
-    state = program.Property("_NET_WM_STATE");
+  const QString state = program.WaitForState("_NET_WM_STATE_MAXIMIZED", false);
   ASSERT_FALSE(state.contains("_NET_WM_STATE_MAXIMIZED")) << state.toStdString();
 
   const struct {
@@ -402,9 +398,7 @@ TEST_F(ProgramWindowTest, F11TogglesFullScreen) {
   ASSERT_TRUE(WaitForDemonstration());
   const QRect maximised = program.FrameArea();
   program.PressKey("F11");
-  QString state;
-  for (int attempt = 0; attempt < 40 && !state.contains("_NET_WM_STATE_FULLSCREEN"); ++attempt, Sleep(50))
-    state = program.Property("_NET_WM_STATE");
+  QString state = program.WaitForState("_NET_WM_STATE_FULLSCREEN", true);
   EXPECT_TRUE(state.contains("_NET_WM_STATE_FULLSCREEN")) << state.toStdString();
   Sleep(1200);  // the settle period after the last resize
   const QRect screenArea(0, 0, 1600, 1000);
@@ -414,8 +408,7 @@ TEST_F(ProgramWindowTest, F11TogglesFullScreen) {
   EXPECT_EQ(CountColour(full, Interior(program.DrawingArea()), kLime), 0) << "the resize stopped the figure";
 
   program.PressKey("F11");
-  for (int attempt = 0; attempt < 40 && state.contains("_NET_WM_STATE_FULLSCREEN"); ++attempt, Sleep(50))
-    state = program.Property("_NET_WM_STATE");
+  state = program.WaitForState("_NET_WM_STATE_FULLSCREEN", false);
   EXPECT_FALSE(state.contains("_NET_WM_STATE_FULLSCREEN")) << state.toStdString();
   EXPECT_TRUE(state.contains("_NET_WM_STATE_MAXIMIZED_HORZ")) << state.toStdString();
   Sleep(1200);
