@@ -4,7 +4,9 @@
 // pump a full pass of the platform's dispatcher (the plain pump) and once with
 // the fast path. Near its end each run meets a script of changes made from
 // inside its pumps, as the user makes them (gains, steps, phases, the
-// formula). Each run starts from the same pictures, pens and phases; after it
+// formula). The plain pump's runs leave the sines and cosines to the loop;
+// the fast path's take them from the helper thread that works them out ahead,
+// where there is a second processor. Each run starts from the same pictures, pens and phases; after it
 // the hashes of the drawing area's surface and of the buffer, the pens and the
 // phases (bit for bit) are compared between the two pumps and with a model of
 // the pass that uses the plain arithmetic: sine and cosine called one by one,
@@ -107,6 +109,7 @@ void Put(TCanvas& canvas, const TPicture& picture) {
 struct TOutcome {
   long Passes = 0;
   long FullPumps = 0;  // pumps that made a full pass of the platform's dispatcher (not compared)
+  long Ahead = 0;      // points whose sines and cosines the helper had ready (not compared)
   std::uint64_t DrawingArea = 0;
   std::uint64_t Buffer = 0;
   engine::TPhases Phases{};
@@ -238,8 +241,8 @@ class TModel {
       phases[2] = phases[2] + settings.S[2] / 100000.0;
       phases[3] = phases[3] + settings.S[3] / 1000000.0;
     }
-    return TOutcome{passes,  0, HashOf(FArea.Surface()),         HashOf(FBuffer.Surface()),
-                    phases,  PensOf(*FArea.Canvas()),         PensOf(*FBuffer.Canvas())};
+    return TOutcome{passes, 0, 0, HashOf(FArea.Surface()), HashOf(FBuffer.Surface()), phases, PensOf(*FArea.Canvas()),
+                    PensOf(*FBuffer.Canvas())};
   }
 
  private:
@@ -325,22 +328,34 @@ struct TStart {
 };
 
 TOutcome RunForm(TMainForm* form, const TStart& start, const TSettings& settings, long passes,
-                 const std::vector<TChange>& script, bool fastPath, int& retries) {
+                 const std::vector<TChange>& script, bool fastPath, bool ahead, int& retries) {
   TEventDispatcher* dispatcher = TEventDispatcher::Instance();
+  engine::TOutputsAhead& helper = form->OutputsAhead();
+  const bool helperWas = helper.Enabled();
   for (int attempt = 0;; ++attempt) {
     Put(*form->pb->Canvas(), start.Area);
     Put(*form->Buffer()->Canvas(), start.Buffer);
     form->SetPhase(start.Phases);
     ApplyToForm(form, settings);
     dispatcher->SetFastPath(fastPath);
+    helper.SetEnabled(ahead && helperWas);
     TExactRun run(form, settings, passes, script);
     const long fullBefore = dispatcher->FullPasses();
+    const long takenBefore = helper.Taken();
     const long done = run.Run();
     const long fullPumps = dispatcher->FullPasses() - fullBefore;
+    const long taken = helper.Taken() - takenBefore;
     dispatcher->SetFastPath(true);
+    helper.SetEnabled(helperWas);
     if (done == passes) {
-      return TOutcome{done,          fullPumps, HashOf(form->pb->Surface()),       HashOf(form->Buffer()->Surface()),
-                      form->Phase(), PensOf(*form->pb->Canvas()),       PensOf(*form->Buffer()->Canvas())};
+      return TOutcome{done,
+                      fullPumps,
+                      taken,
+                      HashOf(form->pb->Surface()),
+                      HashOf(form->Buffer()->Surface()),
+                      form->Phase(),
+                      PensOf(*form->pb->Canvas()),
+                      PensOf(*form->Buffer()->Canvas())};
     }
     // The coarse watch came too late (a loaded machine): the run went past
     // its end before the watch looked in every pump.
@@ -368,6 +383,9 @@ int main(int argc, char** argv) {
               bench::PlatformName().c_str(), form->pb->Width(), form->pb->Height(), buffer->Width(),
               buffer->Height(), passes);
 
+  // The plain run is also the program without its helper thread.
+  const bool helperAvailable = form->OutputsAhead().Enabled();
+  long aheadInAll = 0;
   int failures = 0;
   int retries = 0;
   engine::TPhases phases{0.25, 1.0, std::acos(-1.0) / 4, 0.0};
@@ -383,14 +401,15 @@ int main(int argc, char** argv) {
         const TStart start{Take(*form->pb->Canvas()), Take(*form->Buffer()->Canvas()), phases};
         TModel model(start.Area, start.Buffer, background, form->PenColor());
         const TOutcome expected = model.Run(settings, start.Phases, passes, script);
-        const TOutcome plain = RunForm(form, start, settings, passes, script, false, retries);
-        const TOutcome fast = RunForm(form, start, settings, passes, script, true, retries);
+        const TOutcome plain = RunForm(form, start, settings, passes, script, false, false, retries);
+        const TOutcome fast = RunForm(form, start, settings, passes, script, true, true, retries);
+        aheadInAll += fast.Ahead;
         bench::Require(form->Buffer() == buffer, "the same buffer all along");
         const bool same = Same(plain, expected) && Same(fast, expected);
         if (!same) ++failures;
-        std::printf("formula %d %-8s markers %-3s: %s; %s; full pumps: plain %ld, fast %ld of %ld\n", formula,
-                    direct ? "direct" : "buffered", markers ? "on" : "off", same ? "identical" : "DIFFERENT",
-                    Describe(fast).c_str(), plain.FullPumps, fast.FullPumps, 2 * passes);
+        std::printf("formula %d %-8s markers %-3s: %s; %s; full pumps: plain %ld, fast %ld of %ld; ready ahead %ld\n",
+                    formula, direct ? "direct" : "buffered", markers ? "on" : "off", same ? "identical" : "DIFFERENT",
+                    Describe(fast).c_str(), plain.FullPumps, fast.FullPumps, 2 * passes, fast.Ahead);
         if (!same) {
           std::printf("  model      %s\n  plain pump %s\n  fast pump  %s\n", Describe(expected).c_str(),
                       Describe(plain).c_str(), Describe(fast).c_str());
@@ -400,5 +419,13 @@ int main(int argc, char** argv) {
       }
   std::printf("pixel check: %s (%d of %d cases differ; %d runs repeated for a late watch)\n",
               failures == 0 ? "identical" : "DIFFERENT", failures, 2 * 2 * engine::kFormulaCount, retries);
-  return failures == 0 ? 0 : 1;
+  // With a helper the fast runs must have drawn from it, or they checked nothing of it.
+  if (helperAvailable)
+    std::printf("helper thread: %ld of %ld points of the fast runs ready ahead\n", aheadInAll,
+                2 * 2 * engine::kFormulaCount * passes);
+  else
+    std::printf("helper thread: off (one processor or AG_ONE_THREAD=1); the runs are the loop's own arithmetic\n");
+  const bool helperChecked = !helperAvailable || aheadInAll > 0;
+  if (!helperChecked) std::printf("pixel check: the helper thread had no point ready in any run\n");
+  return failures == 0 && helperChecked ? 0 : 1;
 }

@@ -8,6 +8,10 @@
 //
 //   run_bench [run seconds (3)] [rebuilds (1000)] [on/off pairs (5)]
 //
+// The sines and cosines are worked out ahead on a second processor where
+// there is one; pin it to two (taskset -c 2,3) for steadier figures. The
+// pass without pumps is also measured with that helper off, side by side.
+//
 // Runs on the display named by DISPLAY, else on Qt's offscreen platform.
 
 #include <QEventLoop>
@@ -178,18 +182,47 @@ void ComparePointKeeping(TMainForm* form, bool direct, double seconds, int pairs
 // settings, arithmetic and canvases (the form's FBuffer and pb's canvas), the
 // figure's points kept or not as `keep` says. The phases are put back
 // afterwards, so the form's own stay as they were.
-double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, bool keep, long points) {
+double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, bool keep, long points, bool ahead = true) {
   bench::ApplyDemonstrationSettings(form, direct);
   form->Figure().SetEnabled(keep);
+  engine::TOutputsAhead& helper = form->OutputsAhead();
+  const bool helperWas = helper.Enabled();
+  helper.SetEnabled(ahead && helperWas);
   const engine::TPhases phases = form->Phase();
   const auto start = Clock::now();
   form->DrawPointsWithoutPumps(points);
   const double nanoseconds = SecondsSince(start) * 1e9 / double(points);
   form->SetPhase(phases);
   form->Figure().SetEnabled(true);
+  helper.SetEnabled(helperWas);
   // Let the marked changes reach the screen before anything else is measured.
   driver::PumpFor(100);
   return nanoseconds;
+}
+
+// The pass without pumps with the sines and cosines worked out ahead and
+// without, side by side, the order alternating; and the share of points the
+// helper had ready.
+void CompareHelper(TMainForm* form, bool direct) {
+  engine::TOutputsAhead& helper = form->OutputsAhead();
+  if (!helper.Enabled()) {
+    std::printf("%-8s helper thread: off (one processor, AG_ONE_THREAD=1 or no thread to spare)\n", ModeName(direct));
+    return;
+  }
+  std::vector<double> on;
+  std::vector<double> off;
+  const long takenBefore = helper.Taken();
+  const long missedBefore = helper.Missed();
+  for (int i = 0; i < 5; ++i)
+    for (bool ahead : {i % 2 == 0, i % 2 != 0})
+      (ahead ? on : off).push_back(NanosecondsPerPointWithoutPumps(form, direct, true, 2'000'000, ahead));
+  std::sort(on.begin(), on.end());
+  std::sort(off.begin(), off.end());
+  const double taken = double(helper.Taken() - takenBefore);
+  const double missed = double(helper.Missed() - missedBefore);
+  std::printf("%-8s helper thread, pass without pumps: on %.1f ns per point, off %.1f ns (medians of 5); "
+              "on, %.1f %% of points were ready\n",
+              ModeName(direct), on[2], off[2], 100.0 * taken / std::max(1.0, taken + missed));
 }
 
 // Counts every event Qt delivers while installed.
@@ -286,6 +319,7 @@ int main(int argc, char** argv) {
     std::printf("%-8s pass without pumps over %zu rounds: median %.1f, lowest %.1f, highest %.1f ns per point\n",
                 ModeName(direct), rounds.size(), rounds[rounds.size() / 2], rounds.front(), rounds.back());
   }
+  for (bool direct : {false, true}) CompareHelper(form, direct);
   for (bool direct : {false, true}) ComparePointKeeping(form, direct, runSeconds, keepingPairs);
   for (bool direct : {false, true}) {
     // Side by side, the order alternating, the median of each.

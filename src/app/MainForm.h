@@ -13,6 +13,7 @@
 
 #include "engine/FigureRecord.h"
 #include "engine/Oscillators.h"
+#include "engine/OutputsAhead.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
 #include "platform/raster/Bitmap.h"
@@ -148,6 +149,9 @@ class TMainForm : public platform::TForm {
   void ShortcutKey(std::uint16_t& Key, TShiftState Shift);
   // The points the loop keeps of the figure; on unless a benchmark turns it off.
   engine::TFigureRecord& Figure() { return FFigure; }
+  // The sines and cosines worked out ahead; on where it pays, unless a
+  // benchmark or a check turns it off.
+  engine::TOutputsAhead& OutputsAhead() { return FAhead; }
 
   // State, readable for tests and benchmarks.
   TColor PanelColor() const { return FPanelColor; }
@@ -254,6 +258,7 @@ class TMainForm : public platform::TForm {
 
   engine::TFigureRecord FFigure;
   engine::TPointArithmetic FArithmetic;  // the loop's, shared by nested runs
+  engine::TOutputsAhead FAhead{engine::TOutputsAhead::Worthwhile()};  // the sines and cosines ahead
 };
 
 extern TMainForm* MainForm;
