@@ -84,12 +84,10 @@ const TOutputs* TOutputsAhead::Take(const TPhases& phases) {
 void TOutputsAhead::Expect(const TPhases& next, const TPhases& steps) {
   if (!FEnabled) return;
   if (FFollowing && SameBits(steps, FSteps) && FNext < kMostIndex) {
-    TPhases expected = FExpected;
-    AdvancePhases(expected, steps);  // the helper's own addition
-    if (SameBits(expected, next)) {
-      FExpected = expected;
-      return;
-    }
+    // The helper's own addition: FExpected stays its sequence, whatever the
+    // loop's phases are; the next Take compares them.
+    AdvancePhases(FExpected, steps);
+    return;
   }
   StartAgain(next, steps);
 }
