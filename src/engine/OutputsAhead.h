@@ -10,8 +10,8 @@
 // the helper worked from, so what it draws is exactly what it would draw
 // alone; where the helper is behind, or a step or a phase has changed, the
 // loop works the point out itself and the helper starts again from the new
-// phases. Neither ever waits for the other, and once it is far enough ahead
-// the helper sleeps. The helper gives way to every other thread of the
+// phases. The loop never waits for the helper; the helper, once far enough
+// ahead, pauses until the loop has used some of it. The helper gives way to every other thread of the
 // machine (it runs at a lower priority): when it gets no processor, the loop
 // simply does all the work, as without it.
 
