@@ -35,6 +35,7 @@ using namespace platform;
 
 namespace {
 
+constexpr int kSkipped = 77;  // the test's SKIP_RETURN_CODE
 constexpr int kClientWidth = 1600;
 constexpr int kClientHeight = 1000;
 constexpr int kFrameInset = 17;
@@ -372,7 +373,11 @@ int main(int argc, char** argv) {
   TuneMemoryForPictures();
   TApplication application(argc, argv, ProgramDescription());
   TEventDispatcher* dispatcher = TEventDispatcher::Instance();
-  bench::Require(dispatcher && dispatcher->FastPath(), "the fast path available (AG_PLAIN_PUMP unset, Qt as built)");
+  // Without the fast path there is nothing to compare the plain pump with.
+  if (!dispatcher || !dispatcher->FastPath()) {
+    std::printf("pixel check: skipped: the pumps' fast path is off (AG_PLAIN_PUMP=1, or Qt is not the one built against)\n");
+    return kSkipped;
+  }
 
   TMainForm* form = bench::CreateSettledMainForm(kClientWidth, kClientHeight);
   const TBitmap* buffer = form->Buffer();
