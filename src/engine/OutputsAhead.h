@@ -47,7 +47,7 @@ class TOutputsAhead {
 
   // The loop's two calls, once each per point:
   // the sines and cosines of `phases` if the helper has them ready, else
-  // null and the caller works them out. They stay until the next Take.
+  // null and the caller works them out. They stay until the next Expect.
   const TOutputs* Take(const TPhases& phases);
   // The phases of the next point and the steps that led to them, which the
   // helper assumes for the points after it.
