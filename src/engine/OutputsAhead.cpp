@@ -7,7 +7,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -157,8 +156,7 @@ void TOutputsAhead::Work() {
   TPhases steps{};
   std::uint64_t index = 0;
   std::uint64_t used = 0;  // of this sequence, as last looked at
-  TPhases before{};        // the phases of the slot written last, whose outputs stay where a phase does
-  bool haveBefore = false;
+  TPointArithmetic arithmetic;  // the loop's own: a phase that stays keeps its outputs
   for (;;) {
     if (FStop.load(std::memory_order_relaxed)) return;
     if (FWanted.load(std::memory_order_acquire) != generation) {
@@ -168,7 +166,6 @@ void TOutputsAhead::Work() {
       steps = FStartSteps;
       index = 0;
       used = 0;
-      haveBefore = false;
       FReadyFrom.store(Pack(generation, 0), std::memory_order_relaxed);
     }
     if (index % kBlock == 0) {
@@ -179,7 +176,6 @@ void TOutputsAhead::Work() {
         // to a block a little ahead of it.
         const std::uint64_t target = (used + kLead + kBlock - 1) / kBlock * kBlock;
         for (; index < target; ++index) AdvancePhases(phases, steps);
-        haveBefore = false;
         FReadyFrom.store(Pack(generation, index), std::memory_order_relaxed);
       }
     }
@@ -189,21 +185,7 @@ void TOutputsAhead::Work() {
     }
     // The loop read these lines a lap ago: taken back well before they are written.
     __builtin_prefetch(&FSlots[(index + kFetchAhead) % kSlots], 1);
-    TOutputs& outputs = FSlots[index % kSlots].Outputs;
-    const TOutputs& last = FSlots[(index - 1) % kSlots].Outputs;
-    for (std::size_t k = 0; k < 4; ++k) {
-      // The loop's own arithmetic (TPointArithmetic::Outputs).
-      const double phase = phases[k];
-      if (haveBefore && std::bit_cast<std::uint64_t>(phase) == std::bit_cast<std::uint64_t>(before[k])) {
-        outputs.X[k] = last.X[k];
-        outputs.Y[k] = last.Y[k];
-      } else {
-        outputs.X[k] = std::sin(phase);
-        outputs.Y[k] = std::cos(phase);
-      }
-    }
-    before = phases;
-    haveBefore = true;
+    FSlots[index % kSlots].Outputs = arithmetic.Outputs(phases);
     ++index;
     if (index % kBlock == 0) FReady.store(Pack(generation, index), std::memory_order_release);
     AdvancePhases(phases, steps);
