@@ -200,6 +200,25 @@ double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, bool keep, 
   return nanoseconds;
 }
 
+struct TOnOff {
+  double On;
+  double Off;
+};
+
+// A figure measured with something on and off, five times each side by side,
+// the order alternating, so that a change of the machine's load meets both
+// alike: the median of each.
+template <typename TMeasure>
+TOnOff SideBySide(TMeasure measure) {
+  std::vector<double> on;
+  std::vector<double> off;
+  for (int i = 0; i < 5; ++i)
+    for (bool enabled : {i % 2 == 0, i % 2 != 0}) (enabled ? on : off).push_back(measure(enabled));
+  std::sort(on.begin(), on.end());
+  std::sort(off.begin(), off.end());
+  return TOnOff{on[2], off[2]};
+}
+
 // The pass without pumps with the sines and cosines worked out ahead and
 // without, side by side, the order alternating; and the share of points the
 // helper had ready.
@@ -209,20 +228,15 @@ void CompareHelper(TMainForm* form, bool direct) {
     std::printf("%-8s helper thread: off (one processor, AG_ONE_THREAD=1 or no thread to spare)\n", ModeName(direct));
     return;
   }
-  std::vector<double> on;
-  std::vector<double> off;
   const long takenBefore = helper.Taken();
   const long missedBefore = helper.Missed();
-  for (int i = 0; i < 5; ++i)
-    for (bool ahead : {i % 2 == 0, i % 2 != 0})
-      (ahead ? on : off).push_back(NanosecondsPerPointWithoutPumps(form, direct, true, 2'000'000, ahead));
-  std::sort(on.begin(), on.end());
-  std::sort(off.begin(), off.end());
+  const TOnOff ns =
+      SideBySide([&](bool ahead) { return NanosecondsPerPointWithoutPumps(form, direct, true, 2'000'000, ahead); });
   const double taken = double(helper.Taken() - takenBefore);
   const double missed = double(helper.Missed() - missedBefore);
   std::printf("%-8s helper thread, pass without pumps: on %.1f ns per point, off %.1f ns (medians of 5); "
               "on, %.1f %% of points were ready\n",
-              ModeName(direct), on[2], off[2], 100.0 * taken / std::max(1.0, taken + missed));
+              ModeName(direct), ns.On, ns.Off, 100.0 * taken / std::max(1.0, taken + missed));
 }
 
 // Counts every event Qt delivers while installed.
@@ -322,16 +336,10 @@ int main(int argc, char** argv) {
   for (bool direct : {false, true}) CompareHelper(form, direct);
   for (bool direct : {false, true}) ComparePointKeeping(form, direct, runSeconds, keepingPairs);
   for (bool direct : {false, true}) {
-    // Side by side, the order alternating, the median of each.
-    std::vector<double> on;
-    std::vector<double> off;
-    for (int i = 0; i < 5; ++i)
-      for (bool keep : {i % 2 == 0, i % 2 != 0})
-        (keep ? on : off).push_back(NanosecondsPerPointWithoutPumps(form, direct, keep, 2'000'000));
-    std::sort(on.begin(), on.end());
-    std::sort(off.begin(), off.end());
+    const TOnOff ns =
+        SideBySide([&](bool keep) { return NanosecondsPerPointWithoutPumps(form, direct, keep, 2'000'000); });
     std::printf("%-8s keeping points, pass without pumps: on %.1f ns per point, off %.1f ns (medians of 5)\n",
-                ModeName(direct), on[2], off[2]);
+                ModeName(direct), ns.On, ns.Off);
   }
   std::printf("memory after the runs: resident %.1f MiB, peak resident %.1f MiB\n", bench::ResidentMiB(),
               bench::PeakResidentMiB());
