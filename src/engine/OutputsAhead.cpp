@@ -26,8 +26,9 @@ constexpr int kHelperNiceness = 5;
 }  // namespace
 
 bool TOutputsAhead::Worthwhile() {
+  // Read as AG_PLAIN_PUMP is: set and neither empty nor 0.
   const char* oneThread = std::getenv("AG_ONE_THREAD");
-  if (oneThread && std::strcmp(oneThread, "1") == 0) return false;
+  if (oneThread && *oneThread && std::strcmp(oneThread, "0") != 0) return false;
   cpu_set_t processors;
   if (sched_getaffinity(0, sizeof processors, &processors) != 0) return false;
   return CPU_COUNT(&processors) >= 2;

@@ -29,7 +29,7 @@ namespace engine {
 class TOutputsAhead {
  public:
   // Whether a helper can pay here: at least two processors to run on, and
-  // AG_ONE_THREAD=1 not set in the environment.
+  // no AG_ONE_THREAD in the environment (other than empty or 0).
   static bool Worthwhile();
 
   // A helper that is not enabled takes nothing and starts no thread; an

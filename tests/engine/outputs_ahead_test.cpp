@@ -193,10 +193,18 @@ TEST(OutputsAhead, EndsWhateverItIsDoing) {
   asleep.reset();
 }
 
-TEST(OutputsAhead, OneThreadInTheEnvironmentTurnsItOff) {
+TEST(OutputsAhead, OneThreadInTheEnvironmentTurnsItOffAsThePlainPumpSwitchIsRead) {
   const char* before = std::getenv("AG_ONE_THREAD");
-  ::setenv("AG_ONE_THREAD", "1", 1);
-  EXPECT_FALSE(TOutputsAhead::Worthwhile());
+  ::unsetenv("AG_ONE_THREAD");
+  const bool unset = TOutputsAhead::Worthwhile();  // as the processors allow
+  for (const char* on : {"1", "yes"}) {
+    ::setenv("AG_ONE_THREAD", on, 1);
+    EXPECT_FALSE(TOutputsAhead::Worthwhile()) << on;
+  }
+  for (const char* off : {"0", ""}) {
+    ::setenv("AG_ONE_THREAD", off, 1);
+    EXPECT_EQ(TOutputsAhead::Worthwhile(), unset) << "'" << off << "'";
+  }
   if (before) ::setenv("AG_ONE_THREAD", before, 1);
   else ::unsetenv("AG_ONE_THREAD");
 }
