@@ -9,8 +9,9 @@ namespace platform {
 
 namespace {
 
-// A lowered box: a shadowed outline with a highlight one pixel inside it, so
-// the box looks cut into the panel.
+// A lowered box: one outline, shadowed on the top and left edges and lit on
+// the bottom and right ones, as a lowered panel's bevel is. The widget draws
+// nothing inside it, so the panel's own colour shows one pixel in.
 class BevelWidget : public QWidget {
  public:
   explicit BevelWidget(TBevel* bevel) : FBevel(bevel) { setAttribute(Qt::WA_TransparentForMouseEvents); }
@@ -18,10 +19,7 @@ class BevelWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const int w = FBevel->Width();
-    const int h = FBevel->Height();
-    detail::DrawFrame3D(painter, TRect{0, 0, w - 1, h - 1}, clBtnShadow, clBtnShadow);
-    detail::DrawFrame3D(painter, TRect{1, 1, w, h}, clBtnHighlight, clBtnHighlight);
+    detail::DrawFrame3D(painter, TRect{0, 0, FBevel->Width(), FBevel->Height()}, clBtnShadow, clBtnHighlight);
   }
 
  private:

@@ -11,6 +11,7 @@
 
 #include "EventDriver.h"
 #include "platform/Application.h"
+#include "platform/Bevel.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
 
@@ -64,6 +65,39 @@ TEST(Panel, DrawsItsColourAndBevel) {
     EXPECT_EQ(PixelAt(image, 39, 29), c.bottomRight);
     EXPECT_EQ(PixelAt(image, 39, 15), c.bottomRight);
     EXPECT_EQ(PixelAt(image, 20, 29), c.bottomRight);
+  }
+}
+
+// A bevel on a panel, as the control column's four frames stand: one lowered
+// outline (shadow on the top and left edges, highlight on the bottom and
+// right), and the panel's colour everywhere inside it, from one pixel in.
+TEST(Bevel, IsOneLoweredOutlineOnThePanel) {
+  TPanel panel(nullptr, nullptr);
+  panel.SetBounds(0, 0, 60, 50);
+  panel.SetBevelOuter(TBevelCut::bvNone);
+  panel.SetColor(clTeal);
+  auto* bevel = new TBevel(&panel, &panel);
+  bevel->SetBounds(5, 4, 30, 20);
+  const QImage image = Picture(&panel);
+  const TColor shadow = ColorToRGB(clBtnShadow);
+  const TColor highlight = ColorToRGB(clBtnHighlight);
+  const struct {
+    const char* name;
+    int x, y;
+    TColor expected;
+  } spots[] = {
+      {"top-left corner", 5, 4, shadow},        {"top edge", 20, 4, shadow},
+      {"left edge", 5, 14, shadow},             {"bottom-right corner", 34, 23, highlight},
+      {"bottom edge", 20, 23, highlight},       {"right edge", 34, 14, highlight},
+      {"one in from the top-left", 6, 5, clTeal}, {"one in from the top", 20, 5, clTeal},
+      {"one in from the left", 6, 14, clTeal},  {"one in from the bottom-right", 33, 22, clTeal},
+      {"one in from the bottom", 20, 22, clTeal}, {"one in from the right", 33, 14, clTeal},
+      {"the middle", 20, 14, clTeal},           {"outside, left", 4, 14, clTeal},
+      {"outside, right", 35, 14, clTeal},       {"outside, below", 20, 24, clTeal},
+  };
+  for (const auto& spot : spots) {
+    SCOPED_TRACE(spot.name);
+    EXPECT_EQ(PixelAt(image, spot.x, spot.y), spot.expected);
   }
 }
 
