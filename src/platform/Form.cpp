@@ -62,6 +62,11 @@ class FormWidget : public QWidget {
 
 namespace {
 
+constexpr std::uint16_t kNoKey = 0;
+
+// The virtual key of a Qt key, or kNoKey for a key without one. Qt's own
+// codes of special keys (0x01xxxxxx) and of Latin-1 symbols must not be cut
+// down to a virtual key: their low bits would read as letters, digits or F5.
 std::uint16_t VirtualKey(int qtKey) {
   switch (qtKey) {
     case Qt::Key_Escape: return VK_ESCAPE;
@@ -72,8 +77,8 @@ std::uint16_t VirtualKey(int qtKey) {
     case Qt::Key_Up: return VK_UP;
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Plus:
     case Qt::Key_Equal: return VK_OEM_PLUS;
     case Qt::Key_Minus: return VK_OEM_MINUS;
@@ -81,8 +86,8 @@ std::uint16_t VirtualKey(int qtKey) {
   }
   if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
     return std::uint16_t(qtKey);
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return std::uint16_t(112 + (qtKey - Qt::Key_F1));
-  return std::uint16_t(qtKey & 0xFFFF);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return std::uint16_t(VK_F1 + (qtKey - Qt::Key_F1));
+  return kNoKey;
 }
 
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
@@ -112,6 +117,7 @@ class TForm::KeyPreviewFilter : public QObject {
     if (widget != (focus ? focus : FForm->Widget())) return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     std::uint16_t key = VirtualKey(keyEvent->key());
+    if (key == kNoKey) return false;  // the focused control alone gets it
     return FForm->PreviewKey(key, ShiftOf(keyEvent->modifiers()));
   }
 

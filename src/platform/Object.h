@@ -32,7 +32,9 @@ constexpr TShiftState ssDouble = 1 << 6;  // the second press of a double-click
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // Virtual key codes for the keys the program cares about; letters and digits are
-// their upper-case ASCII codes.
+// their upper-case ASCII codes. A key without a code here is not previewed.
+constexpr std::uint16_t VK_BACK = 8;
+constexpr std::uint16_t VK_TAB = 9;
 constexpr std::uint16_t VK_ESCAPE = 27;
 constexpr std::uint16_t VK_RETURN = 13;
 constexpr std::uint16_t VK_SPACE = 32;
@@ -40,6 +42,7 @@ constexpr std::uint16_t VK_LEFT = 37;
 constexpr std::uint16_t VK_UP = 38;
 constexpr std::uint16_t VK_RIGHT = 39;
 constexpr std::uint16_t VK_DOWN = 40;
+constexpr std::uint16_t VK_F1 = 112;  // F1 to F24 are 112 to 135
 constexpr std::uint16_t VK_F5 = 116;
 constexpr std::uint16_t VK_F11 = 122;
 constexpr std::uint16_t VK_OEM_PLUS = 0xBB;   // "=" and "+", also the keypad's "+"

@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMetaEnum>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSlider>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,6 +389,51 @@ TEST_F(FormTest, KeyPreviewReportsShiftState) {
     const std::vector<std::pair<std::uint16_t, TShiftState>> expected = {{c.expectedKey, c.expectedShift}};
     EXPECT_EQ(seen, expected);
   }
+  form->OnKeyDown = nullptr;
+}
+
+// The keys with a virtual key, each with the code the form sees; every other
+// key Qt names (its special keys from 0x01000000 on, Latin-1 symbols) reaches
+// no key handler of the form, with or without modifiers, so none can stand in
+// for a shortcut's letter, digit or function key.
+TEST_F(FormTest, KeyPreviewSeesOnlyKeysWithAVirtualKey) {
+  std::map<int, std::uint16_t> mapped = {
+      {Qt::Key_Escape, VK_ESCAPE},   {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},
+      {Qt::Key_Space, VK_SPACE},     {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+      {Qt::Key_Right, VK_RIGHT},     {Qt::Key_Down, VK_DOWN},     {Qt::Key_Tab, VK_TAB},
+      {Qt::Key_Backspace, VK_BACK},  {Qt::Key_Plus, VK_OEM_PLUS}, {Qt::Key_Equal, VK_OEM_PLUS},
+      {Qt::Key_Minus, VK_OEM_MINUS},
+  };
+  for (int key = Qt::Key_0; key <= Qt::Key_9; ++key) mapped[key] = std::uint16_t(key);
+  for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) mapped[key] = std::uint16_t(key);
+  for (int f = 0; f < 24; ++f) mapped[Qt::Key_F1 + f] = std::uint16_t(VK_F1 + f);
+  ASSERT_EQ(mapped.at(Qt::Key_F5), VK_F5);
+  ASSERT_EQ(mapped.at(Qt::Key_F11), VK_F11);
+
+  form->KeyPreview = true;
+  std::vector<std::uint16_t> seen;
+  form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) { seen.push_back(key); };
+  const Qt::KeyboardModifiers modifierSets[] = {Qt::NoModifier, Qt::ControlModifier,
+                                                Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier};
+  const QMetaEnum keys = QMetaEnum::fromType<Qt::Key>();
+  int unmappedCount = 0;
+  for (int i = 0; i < keys.keyCount(); ++i) {
+    const int key = keys.value(i);
+    const auto found = mapped.find(key);
+    if (found == mapped.end()) ++unmappedCount;
+    SCOPED_TRACE(keys.key(i));
+    for (const Qt::KeyboardModifiers modifiers : modifierSets) {
+      seen.clear();
+      PostKey(form->Widget(), key, modifiers);
+      Pump(2);
+      if (found == mapped.end())
+        EXPECT_TRUE(seen.empty()) << "seen as " << seen.front();
+      else
+        EXPECT_EQ(seen, std::vector<std::uint16_t>{found->second});
+    }
+  }
+  // Qt names several hundred keys; nearly all of them have no virtual key.
+  EXPECT_GT(unmappedCount, 300);
   form->OnKeyDown = nullptr;
 }
 
