@@ -8,6 +8,7 @@
 # package_check.sh BUILD_DIR EXECUTABLE DESKTOP_ID NAME VERSION
 set -uo pipefail
 build=$1 executable=$2 id=$3 name=$4 version=$5
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -85,6 +86,18 @@ icon_name=$(sed -n 's/^Icon=//p' "$entry")
 [[ -f "$work/root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ]] || fail "the entry's Icon=$icon_name is not in the icon theme"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metadata does not launch $id.desktop"
 grep -qF "<id>$id</id>" "$metainfo" || fail "the metadata's id is not $id"
+
+# The licence: MIT, said in the metadata and in a machine-readable copyright
+# whose licence text is the project's LICENSE.
+grep -qF "<project_license>MIT</project_license>" "$metainfo" || fail "the metadata's project_license is not MIT"
+grep -qF "<metadata_license>CC0-1.0</metadata_license>" "$metainfo" || fail "the metadata's metadata_license is not CC0-1.0"
+copyright="$work/root/usr/share/doc/$executable/copyright"
+head -1 "$copyright" | grep -qE '^Format: https?://www\.debian\.org/doc/packaging-manuals/copyright-format/1\.0/?$' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'Files: \*' "$copyright" && grep -qx 'License: MIT' "$copyright" || fail "the copyright file does not give every file the MIT licence"
+licence_text() { sed -n '/^Permission is hereby granted/,$p' | tr -s ' \n' ' '; }
+[[ $(sed -n '/^License: MIT$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' | licence_text) == \
+   $(licence_text <"$source_dir/LICENSE") ]] || fail "the copyright file's licence text is not that of LICENSE"
 
 # The manual page, as man shows it.
 manual="$work/root/usr/share/man/man1/$executable.1.gz"
