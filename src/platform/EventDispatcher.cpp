@@ -102,10 +102,26 @@ void TEventDispatcher::CreatePlatform() {
   if (FMayBePending.load(std::memory_order_seq_cst)) platform->wakeUp();
 }
 
+// The may-be-pending flag between the threads. A waker queues its work first
+// (a posted event, a window-system event, events the X reader took from the
+// connection) and writes true after, with release; the main thread clears it
+// as a pass begins, before the pass looks at any queue. Every write to the
+// flag is a read-modify-write, so its writes form one chain, each reading the
+// one before it, and a waker's release reaches every later reader through
+// the writes after it. The clearing exchange reads the newest value:
+// - if a waker's true is before it in the chain, the exchange's acquire
+//   synchronizes with that waker, and the pass finds the waker's work;
+// - if a waker's true is after it, that true stays for the next pump, whose
+//   fast path reads it (acquire) and makes a pass.
+// A wake-up is thus either seen by the pass that clears it or left for the
+// next pump. A plain store would lose one: a true written between the fast
+// path's read and that store would be overwritten unseen, and on a processor
+// that lets the pass's reads of the queues go before the store, the pass
+// need not find the waker's work either; every later pump would then skip it.
 bool TEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   QAbstractEventDispatcher* platform = Platform();
   if (!(flags & QEventLoop::WaitForMoreEvents) && NothingCanBePending()) return false;
-  FMayBePending.store(false, std::memory_order_seq_cst);
+  FMayBePending.exchange(false, std::memory_order_acq_rel);
   ++FFullPasses;
   // A handler of this pass that pumps finds the pass's remaining work pending.
   FLeftoversUndrained = true;
@@ -113,7 +129,9 @@ bool TEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   // Whatever was pending when this pass began has been handled, here or by
   // a pass nested in one of its handlers; the rest set the flag on arrival.
   FLeftoversUndrained = false;
-  if ((flags & kExclusions) || LeftBehind()) FMayBePending.store(true, std::memory_order_seq_cst);
+  // An exchange too: a store would cut the chain, and the next pass, reading
+  // this true, would not synchronize with a waker whose true it overwrote.
+  if ((flags & kExclusions) || LeftBehind()) FMayBePending.exchange(true, std::memory_order_acq_rel);
   // Output of this pass's handlers goes out now, not at some later pass.
   emit awake();
   return handled;
@@ -169,14 +187,17 @@ QList<QAbstractEventDispatcher::TimerInfo> TEventDispatcher::registeredTimers(QO
 
 int TEventDispatcher::remainingTime(int timerId) { return Platform()->remainingTime(timerId); }
 
-// From any thread.
+// From any thread, after the work it announces has been queued. Sequentially
+// consistent, as CreatePlatform's store of the platform and its read of the
+// flag: either this call finds the platform, or CreatePlatform finds the flag
+// set and wakes the platform itself.
 void TEventDispatcher::wakeUp() {
-  FMayBePending.store(true, std::memory_order_seq_cst);
+  FMayBePending.exchange(true, std::memory_order_seq_cst);
   if (QAbstractEventDispatcher* platform = FPlatform.load(std::memory_order_seq_cst)) platform->wakeUp();
 }
 
 void TEventDispatcher::interrupt() {
-  FMayBePending.store(true, std::memory_order_seq_cst);
+  FMayBePending.exchange(true, std::memory_order_seq_cst);
   if (QAbstractEventDispatcher* platform = FPlatform.load(std::memory_order_seq_cst)) platform->interrupt();
 }
 

@@ -72,7 +72,8 @@ class TEventDispatcher final : public QAbstractEventDispatcher {
   bool LeftBehind() const;
 
   std::atomic<QAbstractEventDispatcher*> FPlatform{nullptr};
-  // Set by any thread, cleared by the main thread as a pass begins.
+  // Set by any thread, cleared by the main thread as a pass begins; written
+  // by read-modify-writes only (processEvents says why).
   std::atomic<bool> FMayBePending{true};
   QTimerInfoList* FTimers = nullptr;  // the platform dispatcher's, if it is the UNIX one
   QThreadData* FThreadData = nullptr;
