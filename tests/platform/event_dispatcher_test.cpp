@@ -7,12 +7,14 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -29,19 +31,23 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // A window that records the keys and custom events reaching it; the handler
-// of a key may be given work to do (a nested pump).
+// of a key or of a custom event may be given work to do (a nested pump).
 class RecordingWidget : public QWidget {
  public:
   std::string keys;
   int customEvents = 0;
   std::function<void(int key)> onKey;
+  std::function<void()> onCustomEvent;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     keys += char(event->key());
     if (onKey) onKey(event->key());
   }
-  void customEvent(QEvent*) override { ++customEvents; }
+  void customEvent(QEvent*) override {
+    ++customEvents;
+    if (onCustomEvent) onCustomEvent();
+  }
 };
 
 TEventDispatcher* Dispatcher() { return TEventDispatcher::Instance(); }
@@ -72,8 +78,11 @@ void QueueWindowSystemKey(QWidget& widget, Qt::Key key) {
 
 }  // namespace
 
-// Each row makes something pending, then runs exactly one pump (from the test,
-// or nested in a handler of an unfinished pass) and asks whether it was seen.
+// Each row makes something pending (directly, or by a pass that leaves it
+// behind), then runs exactly one pump (from the test, or nested in a handler
+// of an unfinished pass) and asks whether it was seen. A post from another
+// thread comes when that thread gets to it: it must reach one of the pumps
+// running then within a second.
 TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
   struct Case {
     const char* name;
@@ -143,12 +152,98 @@ TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
          close(fds[1]);
          return activated;
        }},
+      // Qt holds a delete asked for in a handler back while that handler runs,
+      // its own pumps included, and queues it again, without a wake-up, for
+      // after the handler's pass; the next pump deletes the object.
+      {"DeferredDeleteFromAHandlerThatPumped",
+       [](RecordingWidget& widget) {
+         QPointer<QObject> doomed = new QObject;
+         bool aliveAfterItsOwnPump = false;
+         widget.onCustomEvent = [&] {
+           doomed->deleteLater();
+           Application->ProcessMessages();
+           aliveAfterItsOwnPump = !doomed.isNull();
+         };
+         QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+         Application->ProcessMessages();  // the handler's pass
+         EXPECT_TRUE(aliveAfterItsOwnPump && !doomed.isNull()) << "deleted before its handler's pass was over";
+         Application->ProcessMessages();
+         const bool deleted = doomed.isNull();
+         delete doomed.data();
+         return deleted;
+       }},
+      // A pass without user input (as a modal wait's may run) keeps a queued
+      // key in the queue; the next pump, taking everything, delivers it.
+      {"KeyLeftByAPassThatExcludedUserInput",
+       [](RecordingWidget& widget) {
+         QueueWindowSystemKey(widget, Qt::Key_A);
+         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+         EXPECT_EQ(widget.keys, "") << "the pass without user input delivered the key";
+         Application->ProcessMessages();
+         return widget.keys == "A";
+       }},
+      // A key's handler pumps, then starts a zero-time timer. The key's pass
+      // has run its timers before its window-system events, so the timer is
+      // left to the next pump, which must find it due.
+      {"ZeroTimeTimerStartedAfterANestedPump",
+       [](RecordingWidget& widget) {
+         bool fired = false;
+         QTimer timer;
+         timer.setSingleShot(true);
+         QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
+         widget.onKey = [&](int) {
+           Application->ProcessMessages();
+           timer.start(0);
+         };
+         QueueWindowSystemKey(widget, Qt::Key_A);
+         Application->ProcessMessages();  // the key's pass
+         EXPECT_EQ(widget.keys, "A");
+         EXPECT_FALSE(fired) << "the key's pass ran the timer itself";
+         Application->ProcessMessages();
+         return fired;
+       }},
+      // Another thread posts while a key's handler keeps pumping, after its
+      // first pump drained the rest of the key's pass: a later pump of the
+      // handler delivers it, not only the loop once the handler has returned.
+      {"PostFromAnotherThreadWhileAHandlerPumps",
+       [](RecordingWidget& widget) {
+         bool seenWhilePumping = false;
+         widget.onKey = [&](int) {
+           std::atomic<bool> pumping{false};
+           std::thread poster([&] {
+             while (!pumping.load()) std::this_thread::yield();
+             QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+           });
+           Application->ProcessMessages();
+           pumping = true;
+           seenWhilePumping = PumpUntil([&] { return widget.customEvents == 1; }, 1000);
+           poster.join();
+         };
+         QueueWindowSystemKey(widget, Qt::Key_A);
+         Application->ProcessMessages();  // the key's pass, the handler's pumps in it
+         return seenWhilePumping;
+       }},
+      // QTimer::singleShot(0) from a handler queues a call behind the events
+      // its pass took on, so the pass does not run it; the next pump does.
+      {"SingleShotZeroPostedDuringAPass",
+       [](RecordingWidget& widget) {
+         bool ran = false;
+         widget.onCustomEvent = [&] { QTimer::singleShot(0, &widget, [&] { ran = true; }); };
+         QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+         Application->ProcessMessages();  // the handler's pass
+         widget.onCustomEvent = nullptr;
+         EXPECT_FALSE(ran) << "the handler's pass ran the call itself";
+         Application->ProcessMessages();
+         return ran;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     widget.keys.clear();
     widget.customEvents = 0;
     EXPECT_TRUE(c.pendingThenOnePump(widget));
+    widget.onKey = nullptr;
+    widget.onCustomEvent = nullptr;
     PumpFor(5);
   }
 }
