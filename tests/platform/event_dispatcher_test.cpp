@@ -2,7 +2,8 @@
 // kind of pending work is seen by the very next pump, also a pump nested in a
 // handler of an unfinished pass. Runs on the offscreen platform, as OnX.* on
 // the X server of the window tests, and as OnWayland.EventDispatcher on a
-// headless weston (on_weston.sh).
+// headless weston (on_weston.sh); the keys typed on an X server run on that
+// server only (the window label).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
