@@ -7,21 +7,29 @@
 // the reason.
 //
 // The dialog is the real one, answered from a timer as a person would answer
-// it (DialogAnswer.h).
+// it (DialogAnswer.h). The name typed is the file written, whatever it holds:
+// double quotes, which Qt's dialog would read as a list of names, or as many
+// bytes as the folder takes; past that, the message says so.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -90,6 +98,11 @@ struct TKeptFile {
   Qt::KeyboardModifiers Modifiers;
   const char* Extension;
   QString File(const QString& base) const { return base + "." + Extension; }
+  // Whether `contents` is a whole file of this kind.
+  bool IsWhole(const QByteArray& contents) const {
+    if (QString(Extension) == "png") return !QImage::fromData(contents, "PNG").isNull();
+    return contents.startsWith("<?xml") && contents.endsWith("</svg>\n");
+  }
 };
 void PrintTo(const TKeptFile& kind, std::ostream* out) { *out << kind.Name; }
 
@@ -128,8 +141,123 @@ TEST_P(KeptFileDialog, CancelWritesNothing) {
   EXPECT_TRUE(errors.Messages().empty());
 }
 
+// Goes to `folder`, types `typed` into the name field and, a moment later,
+// clicks Save, as a person does. A greyed Save is noted, and the dialog
+// cancelled so that the test goes on.
+std::function<void(QFileDialog&)> TypeAndSave(const QString& folder, const QString& typed, bool& saveOffered) {
+  return [folder, typed, &saveOffered](QFileDialog& dialog) {
+    dialog.setDirectory(folder);
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    name->setText(typed);
+    QPushButton* save = buttons->button(QDialogButtonBox::Save);
+    // The click comes from a timer of its own, so that a question it asks in
+    // turn meets a free answering timer.
+    QTimer::singleShot(100, &dialog, [save, &dialog, &saveOffered] {
+      saveOffered = save->isEnabled();
+      if (saveOffered)
+        save->click();
+      else
+        dialog.reject();
+    });
+  };
+}
+
+TEST_P(KeptFileDialog, ANameThatLinksToAFileWritesThatFileAndLeavesTheLink) {
+  const TKeptFile& kind = GetParam();
+  QTemporaryDir folder;
+  QDir().mkpath(folder.filePath("real"));
+  const QString target = folder.filePath("real/" + kind.File("target"));
+  QFile old(target);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("the old figure");
+  old.close();
+  const std::filesystem::path link = folder.filePath(kind.File("figure")).toStdString();
+  std::filesystem::create_symlink("real/" + kind.File("target").toStdString(), link);
+  auto form = FormWithFigure();
+  ErrorReports errors;
+  bool saveOffered = false;
+  TDialogAnswer answer(TypeAndSave(folder.path(), kind.File("figure"), saveOffered));  // replace? Yes
+  PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
+  EXPECT_TRUE(saveOffered);
+  EXPECT_TRUE(errors.Messages().empty()) << errors.Messages().front();
+  ASSERT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "real/" + kind.File("target").toStdString());
+  QFile written(target);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(kind.IsWhole(written.readAll()));
+  EXPECT_EQ(FilesIn(folder.filePath("real")), QStringList{kind.File("target")}) << "nothing but the file is left";
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, KeptFileDialog, ::testing::ValuesIn(kKeptFiles),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Names typed into the dialog, each of which must come out as one file of
+// exactly that name. In the texts, %1 stands for the extension.
+struct TTypedName {
+  const char* Name;
+  QString Typed;
+  // Typed as the whole path into the folder "chosen" while the dialog shows
+  // another folder; else typed alone while it shows "chosen".
+  bool AsFullPath;
+  QString Written;  // the name of the file that must be in "chosen" after
+  bool ThereAlready;  // a file of that name is there before (replace? Yes)
+};
+void PrintTo(const TTypedName& row, std::ostream* out) { *out << row.Name; }
+
+// The longest name a folder here takes, 255 bytes, in one- and two-byte letters.
+const QString kLongestName = QString(251, 'a') + ".%1";
+const QString kLongestInTwoByteLetters = QString(125, QChar(0xE9)) + ".%1";  // 254 bytes, 129 letters
+
+const TTypedName kTypedNames[] = {
+    {"QuotedWordTypedAsAFullPath", "say \"hi\" twice.%1", true, "say \"hi\" twice.%1", false},
+    {"QuotedNamesTypedInTheFolder", "\"one\" \"two\".%1", false, "\"one\" \"two\".%1", false},
+    {"QuotedWordWithoutExtension", "say \"hi\" twice", false, "say \"hi\" twice.%1", false},
+    {"OneDoubleQuote", "5\" wide.%1", false, "5\" wide.%1", false},
+    {"QuotedNameThereAlready", "say \"hi\" twice.%1", false, "say \"hi\" twice.%1", true},
+    {"LongestName", kLongestName, false, kLongestName, false},
+    {"LongestNameThereAlready", kLongestName, false, kLongestName, true},
+    {"LongestNameInTwoByteLetters", kLongestInTwoByteLetters, false, kLongestInTwoByteLetters, false},
+};
+
+QString WithExtension(QString text, const TKeptFile& kind) { return text.replace("%1", kind.Extension); }
+
+class KeptFileName : public ::testing::TestWithParam<std::tuple<TKeptFile, TTypedName>> {};
+
+TEST_P(KeptFileName, WritesTheFileTheTypedNameNames) {
+  const auto& [kind, row] = GetParam();
+  QTemporaryDir folder;
+  const QString shown = folder.filePath("shown");
+  const QString chosen = folder.filePath("chosen");
+  ASSERT_TRUE(QDir().mkpath(shown) && QDir().mkpath(chosen));
+  const QString written = WithExtension(row.Written, kind);
+  if (row.ThereAlready) {
+    QFile old(chosen + "/" + written);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old figure");
+  }
+  const QString typed = (row.AsFullPath ? chosen + "/" : QString()) + WithExtension(row.Typed, kind);
+  auto form = FormWithFigure();
+  ErrorReports errors;
+  bool saveOffered = false;
+  TDialogAnswer answer(TypeAndSave(row.AsFullPath ? shown : chosen, typed, saveOffered));
+  PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
+  EXPECT_TRUE(saveOffered);
+  EXPECT_TRUE(errors.Messages().empty()) << errors.Messages().front();
+  EXPECT_EQ(FilesIn(chosen), QStringList{written});
+  EXPECT_EQ(FilesIn(shown), QStringList{});
+  QFile file(chosen + "/" + written);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(kind.IsWhole(file.readAll()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, KeptFileName,
+                         ::testing::Combine(::testing::ValuesIn(kKeptFiles), ::testing::ValuesIn(kTypedNames)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
+                         });
 
 // The key comes in a pump of the run; the run draws nothing while the
 // dialog is open, and goes on, the same run, once the file is written.
@@ -207,6 +335,11 @@ class TFullFilesystem {
     probe.remove();
     return full;
   }
+  // Makes room for `bytes` again (after Fill), so that a longer write stops partway.
+  bool Free(qint64 bytes) {
+    QFile filler(FMounted + "/filler");
+    return filler.resize(filler.size() - bytes);
+  }
   ~TFullFilesystem() {
     if (!FMounted.isEmpty()) QProcess::execute("umount", {FMounted});
   }
@@ -224,6 +357,8 @@ struct TFailureCase {
   // this machine.
   QString (*Prepare)(const QTemporaryDir& folder, TFullFilesystem& full, const QString& name);
   const char* ExistingFile;  // a file at the path beforehand, which must survive unchanged; or null
+  // Words the message must hold besides the path: the reason.
+  QStringList (*Says)(const QString& path);
 };
 void PrintTo(const TFailureCase& row, std::ostream* out) { *out << row.Name; }
 
@@ -246,9 +381,46 @@ QString FullDisk(const QTemporaryDir& folder, TFullFilesystem& full, const QStri
   return mountPoint + "/" + name;
 }
 
+// Room for the start of the file only, one page of the filesystem (with a
+// figure drawn, the picture takes some 6 KiB even in the sanitizer build, the
+// vectors far more), so that the write stops partway, not at its first byte.
+QString DiskFullPartway(const QTemporaryDir& folder, TFullFilesystem& full, const QString& name) {
+  const QString path = FullDisk(folder, full, name);
+  if (!path.isEmpty()) {
+    EXPECT_TRUE(full.Free(4096));
+  }
+  return path;
+}
+
+// One byte more than a folder here takes, in one- and two-byte letters.
+QString NameOver255Bytes(const QTemporaryDir& folder, TFullFilesystem&, const QString& name) {
+  return folder.filePath(QString(252, 'a') + "." + QFileInfo(name).suffix());
+}
+QString NameOver255BytesInTwoByteLetters(const QTemporaryDir& folder, TFullFilesystem&, const QString& name) {
+  return folder.filePath(QString(130, QChar(0xE9)) + "." + QFileInfo(name).suffix());  // 264 bytes, 134 letters
+}
+
+// A link to a file that is not there, in a folder that is.
+QString DanglingLink(const QTemporaryDir& folder, TFullFilesystem&, const QString& name) {
+  const QString link = folder.filePath(name);
+  std::filesystem::create_symlink(("elsewhere-" + name).toStdString(), link.toStdString());
+  return link;
+}
+
+QStringList SystemWords(int error) { return {QString::fromLocal8Bit(std::strerror(error))}; }
+
 const TFailureCase kFailureCases[] = {
-    {"FolderIsARegularFile", ParentIsAFile, nullptr},
-    {"DiskFullKeepsTheOldFile", FullDisk, "the old figure"},
+    {"FolderIsARegularFile", ParentIsAFile, nullptr, [](const QString&) { return SystemWords(ENOTDIR); }},
+    {"DiskFullKeepsTheOldFile", FullDisk, "the old figure", [](const QString&) { return SystemWords(ENOSPC); }},
+    {"DiskFullPartwayKeepsTheOldFile", DiskFullPartway, "the old figure",
+     [](const QString&) { return SystemWords(ENOSPC); }},
+    {"NameOver255Bytes", NameOver255Bytes, nullptr, [](const QString&) { return QStringList{"256 bytes", "255"}; }},
+    {"NameOver255BytesInTwoByteLetters", NameOver255BytesInTwoByteLetters, nullptr,
+     [](const QString&) { return QStringList{"264 bytes", "255"}; }},
+    {"DanglingLink", DanglingLink, nullptr,
+     [](const QString& path) {
+       return QStringList{"symbolic link", "\"elsewhere-" + QFileInfo(path).fileName() + "\"", "does not exist"};
+     }},
 };
 
 class KeptFileFailure : public ::testing::TestWithParam<std::tuple<TKeptFile, TFailureCase>> {};
@@ -261,15 +433,23 @@ TEST_P(KeptFileFailure, IsReportedWithPathAndReasonAndLeavesNoFile) {
   if (path.isEmpty()) GTEST_SKIP() << "a full filesystem cannot be mounted here";
   const QString parent = QFileInfo(path).absolutePath();
   const QStringList before = FilesIn(parent);
+  const bool wasALink = QFileInfo(path).isSymLink();
   auto form = FormWithFigure();
   ErrorReports errors;
-  TDialogAnswer answer(ChooseFile(path));
+  bool saveOffered = false;
+  TDialogAnswer answer(TypeAndSave(folder.path(), path, saveOffered));
   PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
+  EXPECT_TRUE(saveOffered) << "Save was greyed";
   ASSERT_EQ(errors.Messages().size(), 1u);
   const std::string& message = errors.Messages().front();
-  EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
+  const std::string::size_type named = message.find(path.toStdString());
+  ASSERT_NE(named, std::string::npos) << message;
   EXPECT_GT(message.size(), path.size() + 20) << "a reason follows the path: " << message;
+  for (const QString& words : row.Says(path))
+    EXPECT_NE(message.find(words.toStdString(), named + path.toStdString().size()), std::string::npos)
+        << "\"" << words.toStdString() << "\" missing after the path: " << message;
   EXPECT_EQ(FilesIn(parent), before) << "a file was left behind";
+  EXPECT_EQ(QFileInfo(path).isSymLink(), wasALink);
   if (row.ExistingFile) {
     QFile existing(path);
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
