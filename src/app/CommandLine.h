@@ -1,7 +1,8 @@
 #pragma once
 // The program's command line: --help and --version, answered without a
-// display, and Qt's own options, which go on to Qt. Anything else is refused.
-// Without arguments the program simply starts.
+// display; what the program starts with (a figure file, a random figure,
+// presentation, a cycle of figures); and Qt's own options, which go on to
+// Qt. Anything else is refused. Without arguments the program simply starts.
 
 #include <string>
 
@@ -9,6 +10,15 @@ struct TCommandLine {
   enum class TAction { Start, Help, Version, Refuse };
   TAction Action = TAction::Start;
   std::string Problem;  // for Refuse: "unknown option '--frobnicate'"
+
+  // For Start: how the program begins. Without any of these, as always.
+  std::string FigureFile;  // the figure to start with instead of the demonstration
+  bool RandomFigure = false;
+  bool Present = false;
+  int CycleSeconds = 0;  // 0: no cycle
+  bool CycleThroughBank = false;
+
+  static constexpr int kLongestCycle = 86400;  // s
 };
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv);

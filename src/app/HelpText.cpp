@@ -9,8 +9,15 @@ namespace help {
 namespace {
 
 constexpr TOption kOptions[] = {
-    {"-h", "--help",    TOptionAction::Help,    "print this help and exit"},
-    {"",   "--version", TOptionAction::Version, "print the name and version and exit"},
+    {"-h", "--help",    "",        TOptionAction::Help,    "print this help and exit"},
+    {"",   "--version", "",        TOptionAction::Version, "print the name and version and exit"},
+    {"",   "--random",  "",        TOptionAction::Random,  "start with a random figure instead of the demonstration"},
+    {"",   "--present", "",        TOptionAction::Present, "start in presentation: the drawing area alone, filling the "
+                                                           "screen, the figure running"},
+    {"",   "--cycle",   "SECONDS", TOptionAction::Cycle,   "move on to a new random figure every SECONDS (1 to 86400); "
+                                                           "with --present, a screensaver or a display wall"},
+    {"",   "--bank",    "",        TOptionAction::Bank,    "with --cycle, go through the current bank's presets instead "
+                                                           "of random figures"},
 };
 
 // Add a row here for every new key or mouse action (and to the README's
@@ -29,10 +36,18 @@ constexpr TEntry kKeysAndMouse[] = {
     {"P",                               "Points"},
     {"Ctrl+1, Ctrl+2, Ctrl+3",          "colour schemes 1, 2, 3"},
     {"Ctrl+Q",                          "Close: end the program"},
-    {"Ctrl+S",                          "save the drawing area as a PNG picture"},
-    {"Ctrl+C",                          "copy the drawing area to the clipboard"},
-    {"Ctrl+Shift+S",                    "export the figure as SVG vectors"},
+    {"Ctrl+S",                          "save the drawing area as a PNG picture, with the figure's recipe"},
+    {"Ctrl+C",                          "copy the drawing area to the clipboard, with the figure's recipe"},
+    {"Ctrl+Shift+S",                    "export the figure as SVG vectors, with its recipe"},
     {"F11",                             "full screen on and off"},
+    {"Shift+F11",                       "presentation on and off: the drawing area alone, filling the screen, "
+                                        "the figure running; Esc and F11 leave it too"},
+    {"R",                               "a random figure, started"},
+    {"Ctrl+O",                          "open a kept figure (a PNG or SVG the program saved, or a figure file) and "
+                                        "start it"},
+    {"Ctrl+V",                          "start the figure whose recipe is on the clipboard"},
+    {"Ctrl+Shift+C",                    "copy the figure's recipe to the clipboard as text"},
+    {"drop a file on the window",       "open the figure kept in it and start it"},
     {"Ctrl+Minus",                      "halve the pace (the cap on points per second)"},
     {"Ctrl+Plus, Ctrl+=",               "double the pace"},
     {"Ctrl+0",                          "no pace: as fast as the machine allows (the start)"},
@@ -92,7 +107,10 @@ void AppendTable(std::string& out, std::string_view heading, std::span<const TEn
 }
 
 std::string OptionNames(const TOption& option) {
-  return option.Short.empty() ? std::string(option.Long) : std::string(option.Short) + ", " + std::string(option.Long);
+  std::string names = option.Short.empty() ? std::string(option.Long)
+                                           : std::string(option.Short) + ", " + std::string(option.Long);
+  if (!option.Value.empty()) names += " " + std::string(option.Value);
+  return names;
 }
 
 }  // namespace
@@ -107,7 +125,16 @@ std::string_view ToolkitOptionsNote() {
   return "Qt's own options, such as -platform NAME, -display DISPLAY or -style STYLE, are passed to Qt.";
 }
 
-std::string UsageLine() { return std::string("Usage: ") + identity::kExecutable + " [OPTION]... [QT-OPTION]..."; }
+std::string_view FileArgumentName() { return "FILE"; }
+
+std::string_view FileArgumentText() {
+  return "open the figure kept in FILE (a PNG picture or SVG drawing the program saved, or a figure file) "
+         "and start it instead of the demonstration";
+}
+
+std::string UsageLine() {
+  return std::string("Usage: ") + identity::kExecutable + " [OPTION]... [FILE] [QT-OPTION]...";
+}
 
 std::string KeysAndMouseLines(std::string_view indent) {
   std::size_t width = 0;
@@ -125,7 +152,9 @@ std::string HelpText() {
   std::string out = UsageLine() + '\n' + std::string(Summary()) + ".\n\nOptions:\n";
   std::size_t width = 0;
   for (const TOption& option : kOptions) width = std::max(width, OptionNames(option).size());
+  width = std::max(width, FileArgumentName().size());
   for (const TOption& option : kOptions) AppendRow(out, OptionNames(option), option.Text, width + 5);
+  AppendRow(out, FileArgumentName(), FileArgumentText(), width + 5);
   AppendWrapped(out, "", ToolkitOptionsNote(), 0);
   out += '\n';
   AppendTable(out, "Keys and mouse", kKeysAndMouse);

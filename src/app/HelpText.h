@@ -11,14 +11,19 @@
 
 namespace help {
 
-enum class TOptionAction { Help, Version };
+enum class TOptionAction { Help, Version, Random, Present, Cycle, Bank };
 
 struct TOption {
   std::string_view Short;  // "-h", or empty
   std::string_view Long;   // "--help"
+  std::string_view Value;  // the name of the value it takes ("SECONDS"), or empty
   TOptionAction Action;
   std::string_view Text;
 };
+
+// What the one argument that is not an option names.
+std::string_view FileArgumentName();  // "FILE"
+std::string_view FileArgumentText();
 
 // One row per key, mouse action or control: what to press or use, and what it does.
 struct TEntry {

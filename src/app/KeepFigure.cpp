@@ -11,50 +11,78 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "export/FigureRecipe.h"
 #include "export/SvgFigure.h"
 #include "platform/Clipboard.h"
 #include "platform/FileWriter.h"
 #include "platform/PngEncoder.h"
 #include "platform/SaveDialog.h"
+#include "platform/Settings.h"
 
 using namespace platform;
 
 namespace {
 
-// "abstract-figure-2026-12-22-143015.<extension>", local time.
-std::string ProposedName(const char* extension) {
-  const std::time_t now = std::time(nullptr);
+constexpr const char* kSaveFolderSetting = "dialogs/save-folder";
+
+// "abstract-figure-2026-12-22-143015-f3", local time: the PNG and the SVG of
+// one frame share it.
+std::string BaseName(std::time_t frameTime, int formula) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&frameTime, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  return std::string("abstract-figure-") + stamp + "." + extension;
+  return std::string("abstract-figure-") + stamp + "-f" + std::to_string(formula);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 // The contents go to the file only once a name is chosen; a cancelled dialog
-// writes nothing.
-void AskAndWrite(const char* title, const char* filter, const char* extension, const std::string& contents) {
+// writes nothing. The dialog opens where the last file was saved.
+void AskAndWrite(const char* title, const char* filter, const char* extension, const std::string& baseName,
+                 const std::string& contents) {
   TSaveDialog dialog;
   dialog.Title = title;
-  dialog.InitialDir = PicturesFolder();
-  dialog.FileName = ProposedName(extension);
+  dialog.InitialDir = StoredSetting(kSaveFolderSetting);
+  if (dialog.InitialDir.empty()) dialog.InitialDir = PicturesFolder();
+  dialog.FileName = baseName + "." + extension;
   dialog.Filter = filter;
   dialog.DefaultExt = extension;
   if (!dialog.Execute()) return;
+  StoreSetting(kSaveFolderSetting, FolderOf(dialog.FileName));
   TFileWriter::Write(dialog.FileName, contents);
+}
+
+// The recipe's element goes first inside the document's root element.
+std::string WithMetadata(std::string document, const std::string& metadata) {
+  const std::size_t root = document.find("<svg");
+  const std::size_t end = root == std::string::npos ? root : document.find('>', root);
+  if (end == std::string::npos) return document;
+  document.insert(end + 1, "\n" + metadata);
+  return document;
 }
 
 }  // namespace
 
+// Every file and picture carries the figure's recipe, so that opening it
+// brings the figure back.
 void TMainForm::SavePicture() {
-  AskAndWrite("Save picture", "PNG picture (*.png)", "png", TPngEncoder::Encode(pb->Surface()));
+  AskAndWrite("Save picture", "PNG picture (*.png)", "png", BaseName(FFrameTime, SelectedFormula()),
+              figure_export::PngWithRecipe(TPngEncoder::Encode(pb->Surface()), Recipe()));
 }
 
-void TMainForm::CopyPicture() { Clipboard()->SetPicture(pb->Surface()); }
+void TMainForm::CopyPicture() {
+  Clipboard()->SetPicture(pb->Surface(), std::string(figure_export::kRecipeKeyword),
+                          figure_export::RecipeText(Recipe()));
+}
 
 void TMainForm::ExportVectors() {
-  AskAndWrite("Export vectors", "SVG drawing (*.svg)", "svg",
-              figure_export::TSvgFigure::Document(FFigure, pb->Width(), pb->Height()));
+  AskAndWrite("Export vectors", "SVG drawing (*.svg)", "svg", BaseName(FFrameTime, SelectedFormula()),
+              WithMetadata(figure_export::TSvgFigure::Document(FFigure, pb->Width(), pb->Height()),
+                           figure_export::SvgRecipeMetadata(Recipe())));
 }
 
 // The new size comes as a resize like any other: the figure stops and the

@@ -9,6 +9,8 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+TMainForm::TStart gStart;
+
 // Activation settles the queue with the settle timer at the first interval,
 // then leaves it at the second until the next layout arms it again.
 constexpr int kActivationSettleIntervalMs = 200;
@@ -43,8 +45,27 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner) {
   OnKeyDown = Bind(&TMainForm::FormKeyDown);
   OnClose = Bind(&TMainForm::FormClose);
   tmr->OnTimer = Bind(&TMainForm::tmrTimer);
+  OnDropFiles = Bind(&TMainForm::FormDropFiles);
 
+  ApplyStart();
   Loaded();
+}
+
+void TMainForm::SetStart(TStart start) { gStart = std::move(start); }
+
+// What the command line asked for that shapes the window before its creation
+// and showing: presentation opens it full screen without its panels, laid out
+// at that size from the first layout on. The first figure waits for the
+// settle timer's first tick, as the demonstration does.
+void TMainForm::ApplyStart() {
+  FStart = gStart;
+  if (FStart.Present) {
+    FPresenting = true;
+    ShowFramePanels(false);
+    SetPointerHidesAtRest(true);
+    SetFullScreen(true);
+  }
+  if (FStart.CycleSeconds > 0) StartCycle(FStart.CycleSeconds, FStart.CycleThroughBank);
 }
 
 TMainForm::~TMainForm() {

@@ -8,12 +8,17 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/FigureRecord.h"
 #include "engine/Oscillators.h"
 #include "engine/OutputsAhead.h"
+#include "export/FigureRecipe.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
 #include "platform/raster/Bitmap.h"
@@ -147,6 +152,40 @@ class TMainForm : public platform::TForm {
   void ToggleFullScreen();
   // A shortcut's action, with Key cleared so no control gets it too; other keys pass.
   void ShortcutKey(std::uint16_t& Key, TShiftState Shift);
+
+  // app/: figures as recipes (OpenFigure.cpp). The recipe is the figure as it
+  // stands: the settings of this moment and the phases its run started from.
+  figure_export::TFigureRecipe Recipe() const;
+  // Sets every control and the phases from the recipe and starts the figure,
+  // as a preset does.
+  void ApplyRecipe(const figure_export::TFigureRecipe& recipe);
+  void OpenFigure();                             // Ctrl+O: the open dialog
+  void OpenFigureFile(const std::string& path);  // a file dropped, or named
+  void PasteFigure();                            // Ctrl+V
+  void CopyRecipe();                             // Ctrl+Shift+C
+  void RandomFigure();                           // R
+  void FormDropFiles(TObject* Sender, const std::vector<std::string>& Files);
+
+  // app/: presentation, the drawing area alone filling the screen, the
+  // figure running (Presentation.cpp). Shift+F11; Esc or F11 leave it.
+  void TogglePresentation();
+  void EnterPresentation();
+  void LeavePresentation();
+  bool Presenting() const { return FPresenting; }
+  // A new figure every `seconds`: random ones, or the current bank's presets.
+  void StartCycle(int seconds, bool throughBank);
+
+  // How the program begins, from its command line; set before the form is
+  // created. Without it, the program begins as it always does.
+  struct TStart {
+    std::optional<figure_export::TFigureRecipe> Figure;  // instead of the demonstration
+    std::string Problem;  // why the figure asked for could not be used, shown in the window
+    bool RandomFigure = false;
+    bool Present = false;
+    int CycleSeconds = 0;
+    bool CycleThroughBank = false;
+  };
+  static void SetStart(TStart start);
   // The points the loop keeps of the figure; on unless a benchmark turns it off.
   engine::TFigureRecord& Figure() { return FFigure; }
   // The sines and cosines worked out ahead; on where it pays, unless a
@@ -226,6 +265,16 @@ class TMainForm : public platform::TForm {
   void ShowFormula(int formula);
   void ShowOscillator(TLabel* readout, int oscillator, const TRxSlider* slider);
   void LaunchDemonstration();
+  void LaunchFirstFigure();
+  void LaunchStartFigure(const figure_export::TFigureRecipe& recipe);
+  void ApplyStart();
+
+  void SetFigure(const figure_export::TFigureRecipe& recipe);
+  figure_export::TFigureRecipe PresetRecipe(int number) const;
+  figure_export::TFigureRecipe RandomRecipe() const;
+  void ShowFramePanels(bool show);
+  void ResumeAfterRebuild();
+  void NextCycleFigure();
 
   void Pass(TRun& run);
   void DrawPoint(TRun& run);
@@ -255,6 +304,17 @@ class TMainForm : public platform::TForm {
   int FLayoutDepth = 0;
   int FDeepestLayout = 0;
   bool FLayoutDue = false;
+
+  // Figures as recipes, presentation and the cycle.
+  engine::TPhases FRunStartPhases{};  // of the last run started, or as last set
+  std::time_t FFrameTime = 0;         // when the frame on show began: the last refresh or run start
+  TStart FStart;
+  bool FPresenting = false;
+  bool FFullScreenBeforePresenting = false;
+  bool FResumeAfterRebuild = false;  // the rebuild ending the settle period starts the figure
+  TTimer* FCycle = nullptr;
+  bool FCycleThroughBank = false;
+  int FCyclePreset = 0;
 
   engine::TFigureRecord FFigure;
   engine::TPointArithmetic FArithmetic;  // the loop's, shared by nested runs

@@ -41,23 +41,31 @@ void WritePage(std::ostream& out) {
       << Roff(identity::kExecutable) << " \\- " << Roff(help::Summary()) << '\n'
       << ".SH SYNOPSIS\n"
       << ".B " << Roff(identity::kExecutable) << '\n'
-      << "[\\fIOPTION\\fR]... [\\fIQT\\-OPTION\\fR]...\n"
+      << "[\\fIOPTION\\fR]... [\\fIFILE\\fR] [\\fIQT\\-OPTION\\fR]...\n"
       << ".SH DESCRIPTION\n"
       << Roff(identity::kDescription) << '\n'
-      << ".PP\nThe program reads no files and keeps no settings; it writes a file only where it is told to "
-         "in its save dialog (\\fBCtrl+S\\fR, \\fBCtrl+Shift+S\\fR). It needs a graphical display.\n"
+      << ".PP\nThe program reads a file only when it is asked to open one (\\fIFILE\\fR, \\fBCtrl+O\\fR, a file "
+         "dropped on the window), and writes one only where its save dialog is told to (\\fBCtrl+S\\fR, "
+         "\\fBCtrl+Shift+S\\fR). The one setting it keeps is the folder its dialogs last used, in "
+         "\\fI$XDG_CONFIG_HOME/" << Roff(identity::kExecutable) << "/" << Roff(identity::kExecutable)
+      << ".conf\\fR (\\fI~/.config\\fR by default). It needs a graphical display.\n"
       << ".SH OPTIONS\n";
   for (const help::TOption& option : help::Options()) {
     out << ".TP\n.B ";
     if (!option.Short.empty()) out << Roff(option.Short) << ", ";
-    out << Roff(option.Long) << '\n' << Roff(option.Text) << ".\n";
+    out << Roff(option.Long);
+    if (!option.Value.empty()) out << " \\fI" << Roff(option.Value) << "\\fR";
+    out << '\n' << Roff(option.Text) << ".\n";
   }
+  out << ".TP\n.I " << Roff(help::FileArgumentName()) << '\n' << Roff(help::FileArgumentText()) << ".\n";
   out << ".PP\n" << Roff(help::ToolkitOptionsNote()) << '\n';
   WriteTable(out, "CONTROLS", help::WindowControls());
   WriteTable(out, "KEYS AND MOUSE", help::KeysAndMouse());
   out << ".SH EXIT STATUS\n"
       << "0 when the window is closed and after \\fB\\-\\-help\\fR or \\fB\\-\\-version\\fR; "
-         "1 when no display can be opened; 2 for an unknown option or argument.\n";
+         "1 when no display can be opened; 2 for an unknown option, a wrong value or a second figure file. "
+         "A figure file that cannot be used is named in a message in the window, and the demonstration starts "
+         "instead.\n";
 }
 
 }  // namespace

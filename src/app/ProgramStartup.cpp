@@ -25,6 +25,7 @@ const platform::TFontSubstitute kDesktopFonts[] = {
 platform::TProgramDescription ProgramDescription() {
   platform::TProgramDescription program;
   program.Name = identity::kName;
+  program.SettingsName = identity::kExecutable;
   program.Version = identity::kVersion;
   program.DesktopId = identity::kDesktopId;
   program.IconPath = ":/icon.svg";
@@ -43,5 +44,12 @@ void TuneMemoryForPictures() {
   // instead of keeping every freed picture's pages in the heap (glibc's
   // adaptive threshold would otherwise rise to their size and keep them).
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // glibc gives each thread that allocates a heap of its own, up to eight
+  // per processor, and reserves 64 MiB of address space for each: seven of
+  // them on a 15-processor machine held 450 of the program's 620 MB. Its
+  // threads (the display's reader, Qt's paint threads, the outputs helper)
+  // allocate little, so they share the main heap; under a limit on the
+  // address space (ulimit -v) the pictures get that space instead.
+  mallopt(M_ARENA_MAX, 1);
 #endif
 }

@@ -25,9 +25,36 @@ void TMainForm::tmrTimer(TObject*) {
     tmr->SetEnabled(false);
     FTickCount = 0;
     ResetDrawingArea();
+    ResumeAfterRebuild();
     return;
   }
-  if (!FAutoStarted) LaunchDemonstration();
+  if (!FAutoStarted) LaunchFirstFigure();
+}
+
+// The demonstration, unless the command line asked for another figure; a
+// figure file that could not be used is named in a message over the window,
+// and the demonstration starts all the same.
+void TMainForm::LaunchFirstFigure() {
+  if (!FStart.Problem.empty()) Application->ShowNote(FStart.Problem);
+  if (FStart.RandomFigure) FStart.Figure = RandomRecipe();
+  if (FStart.Figure)
+    LaunchStartFigure(*FStart.Figure);
+  else
+    LaunchDemonstration();
+}
+
+// As the demonstration starts: the settle timer off, every control set and
+// every readout written, a fresh drawing area, the run inside this tick.
+void TMainForm::LaunchStartFigure(const figure_export::TFigureRecipe& recipe) {
+  tmr->SetEnabled(false);
+  FAutoStarted = true;
+  SetFigure(recipe);
+  S1Change(nullptr);
+  S2Change(nullptr);
+  s3Change(nullptr);
+  S4Change(nullptr);
+  ResetDrawingArea();
+  playClick(nullptr);
 }
 
 // The demonstration has the settings of preset 21, reached its own way: the

@@ -32,7 +32,13 @@ constexpr TShortcut kShortcuts[] = {
     {'S',          ssCtrl,           [](TMainForm& form) { form.SavePicture(); }},
     {'C',          ssCtrl,           [](TMainForm& form) { form.CopyPicture(); }},
     {'S',          ssCtrl | ssShift, [](TMainForm& form) { form.ExportVectors(); }},
-    {VK_F11,       0,                [](TMainForm& form) { form.ToggleFullScreen(); }},
+    {VK_F11,       0,                [](TMainForm& form) { form.Presenting() ? form.LeavePresentation()
+                                                                           : form.ToggleFullScreen(); }},
+    {VK_F11,       ssShift,          [](TMainForm& form) { form.TogglePresentation(); }},
+    {'O',          ssCtrl,           [](TMainForm& form) { form.OpenFigure(); }},
+    {'V',          ssCtrl,           [](TMainForm& form) { form.PasteFigure(); }},
+    {'C',          ssCtrl | ssShift, [](TMainForm& form) { form.CopyRecipe(); }},
+    {'R',          0,                [](TMainForm& form) { form.RandomFigure(); }},
     // The pace. Plus with or without Shift: "=" on most keyboards, "+" above it.
     {VK_OEM_MINUS, ssCtrl,           [](TMainForm& form) { form.HalvePace(); }},
     {VK_OEM_PLUS,  ssCtrl,           [](TMainForm& form) { form.DoublePace(); }},

@@ -2,8 +2,31 @@
 // the message loop.
 
 #include "app/CommandLine.h"
+#include "app/FigureFile.h"
 #include "app/MainForm.h"
 #include "app/ProgramStartup.h"
+
+namespace {
+
+// What the window begins with. A figure file that cannot be used leaves the
+// start as it would be without one, and its message for the window.
+TMainForm::TStart StartOf(const TCommandLine& commandLine) {
+  TMainForm::TStart start;
+  if (!commandLine.FigureFile.empty()) {
+    const figure_export::TRecipeReading reading = ReadFigureFile(commandLine.FigureFile);
+    if (reading.Read())
+      start.Figure = reading.Recipe;
+    else
+      start.Problem = CouldNotOpen("\"" + commandLine.FigureFile + "\"", reading.Reason);
+  }
+  start.RandomFigure = commandLine.RandomFigure;
+  start.Present = commandLine.Present;
+  start.CycleSeconds = commandLine.CycleSeconds;
+  start.CycleThroughBank = commandLine.CycleThroughBank;
+  return start;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const TCommandLine commandLine = ParseCommandLine(argc, argv);
@@ -11,6 +34,7 @@ int main(int argc, char** argv) {
   TuneMemoryForPictures();
   platform::TApplication application(argc, argv, ProgramDescription());
   platform::Application->Initialize();
+  TMainForm::SetStart(StartOf(commandLine));
   platform::Application->CreateForm(MainForm);
   return platform::Application->Run();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "app/MainForm.h"
@@ -118,6 +119,11 @@ void TMainForm::playClick(TObject*) {
   if (!level.Entered()) return;
 
   FStopRequested = false;
+  // What the figure's recipe holds from now on; a start also answers a
+  // start due after a rebuild.
+  FRunStartPhases = FPhase;
+  FResumeAfterRebuild = false;
+  FFrameTime = std::time(nullptr);
   TRun run = NewRun();
   do {
     Pass(run);
@@ -223,6 +229,7 @@ void TMainForm::NoteFrameRate(TRun& run) {
 // Direct mode wipes the drawing area, border and all; buffered mode shows the
 // buffer inset by kFrameInset, then wipes the buffer.
 void TMainForm::RefreshFrame() {
+  FFrameTime = std::time(nullptr);
   if (ff->Down()) {
     pb->Repaint();
     FFigure.DrawingAreaWiped();
@@ -274,8 +281,17 @@ void TMainForm::SpeedButton50Click(TObject*) { FStopRequested = true; }
 
 // Esc stops, whatever modifiers are held; the key still reaches the focused control.
 void TMainForm::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift) {
-  if (Key == VK_ESCAPE) FStopRequested = true;
-  else ShortcutKey(Key, Shift);
+  if (Key == VK_ESCAPE) {
+    FStopRequested = true;
+    // Presentation ends with Esc too, the figure going on after the rebuild;
+    // outside it, a stop cancels such a start.
+    if (FPresenting)
+      LeavePresentation();
+    else
+      FResumeAfterRebuild = false;
+  } else {
+    ShortcutKey(Key, Shift);
+  }
 }
 
 // The first halving starts from the rate of the last frame drawn (before any,

@@ -15,6 +15,7 @@
 #include "EventDispatcher.h"
 #include "Form.h"
 #include "QtSupport.h"
+#include "Settings.h"
 
 namespace platform {
 
@@ -49,6 +50,7 @@ TApplication::TApplication(int& argc, char** argv, const TProgramDescription& pr
   FQtApplication = OpenDisplay(argc, argv);
   if (!program.Name.empty()) QApplication::setApplicationName(ToQString(program.Name));
   if (!program.Version.empty()) QApplication::setApplicationVersion(ToQString(program.Version));
+  SetSettingsName(program.SettingsName);
   SetFontSubstitutes(program.Fonts);
   if (!program.DesktopId.empty()) SetDesktopIdentity(program.DesktopId, program.IconPath);
   TakeSystemColors();
@@ -136,6 +138,24 @@ void TApplication::HandleException(const std::string& message) noexcept {
     std::string text = message;
     if (!text.empty() && text.back() != '.') text += '.';
     QMessageBox::critical(QApplication::activeWindow(), ToQString(Title), ToQString(text));
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+}
+
+void TApplication::ShowNote(const std::string& message) noexcept {
+  try {
+    if (OnNote) {
+      OnNote(message);
+      return;
+    }
+    std::string text = message;
+    if (!text.empty() && text.back() != '.') text += '.';
+    auto* box = new QMessageBox(QMessageBox::Warning, ToQString(Title), ToQString(text), QMessageBox::Ok,
+                                FMainForm ? FMainForm->Widget() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
   } catch (...) {
     std::fprintf(stderr, "%s\n", message.c_str());
   }

@@ -73,6 +73,12 @@ class TApplication : public TComponent {
   void HandleException(const std::string& message) noexcept;
   std::function<void(const std::string& message)> OnException;
 
+  // A message that waits for no answer: a box over the main form, which the
+  // person closes when they like while the program goes on. With OnNote set,
+  // the message goes there instead.
+  void ShowNote(const std::string& message) noexcept;
+  std::function<void(const std::string& message)> OnNote;
+
   // The fonts every control draws with in place of the faces its form stores;
   // set from the program's description at start-up.
   static void SetFontSubstitutes(std::vector<TFontSubstitute> substitutes);

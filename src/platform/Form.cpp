@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 
@@ -23,6 +28,7 @@ class FormWidget : public QWidget {
   explicit FormWidget(TForm* form) : FForm(form) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    setAcceptDrops(true);
   }
 
  protected:
@@ -48,8 +54,29 @@ class FormWidget : public QWidget {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(FForm->Color()));
   }
+  // Only local files are taken, and only where the form wants them.
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (FForm->OnDropFiles && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (FForm->OnDropFiles && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    const std::vector<std::string> files = LocalFiles(event->mimeData());
+    if (files.empty()) return;
+    event->acceptProposedAction();
+    FForm->FilesDropped(files);
+  }
 
  private:
+  static std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+      if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+    return files;
+  }
+
   void Report() {
     const QRect outer = frameGeometry();
     FForm->ClientSizeChanged(width(), height(), std::max(0, outer.width() - width()),
@@ -125,6 +152,47 @@ class TForm::KeyPreviewFilter : public QObject {
   TForm* FForm;
 };
 
+// Hides the pointer once it has rested over the form's window, and shows it
+// again at the next move of the mouse over it.
+class TForm::PointerRest : public QObject {
+ public:
+  explicit PointerRest(TForm* form) : FForm(form) {
+    FRest.setSingleShot(true);
+    FRest.setInterval(kPointerRest);
+    connect(&FRest, &QTimer::timeout, this, [this] { Hide(); });
+    qApp->installEventFilter(this);
+    FRest.start();
+  }
+  ~PointerRest() override { Show(); }
+
+  bool Hidden() const { return FHidden; }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() != QEvent::MouseMove && event->type() != QEvent::HoverMove) return false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || widget->window() != FForm->Widget()) return false;
+    Show();
+    FRest.start();
+    return false;
+  }
+
+ private:
+  void Hide() {
+    FHidden = true;
+    FForm->Widget()->setCursor(Qt::BlankCursor);
+  }
+  void Show() {
+    if (!FHidden) return;
+    FHidden = false;
+    FForm->Widget()->unsetCursor();
+  }
+
+  TForm* FForm;
+  QTimer FRest;
+  bool FHidden = false;
+};
+
 TForm::TForm(TComponent* owner) : TControl(owner, nullptr, new detail::FormWidget(this)) {
   FKeyFilter = std::make_unique<KeyPreviewFilter>(this);
   FStartUp = std::make_unique<TFormStartUp>([this] { ActivateFirstTime(); });
@@ -132,6 +200,7 @@ TForm::TForm(TComponent* owner) : TControl(owner, nullptr, new detail::FormWidge
 }
 
 TForm::~TForm() {
+  FPointerRest.reset();
   FStartUp.reset();
   FKeyFilter.reset();
   DestroyComponents();
@@ -214,11 +283,16 @@ void TForm::ShowInWindowState() {
     case TWindowState::wsMinimized: Widget()->showMinimized(); break;
     case TWindowState::wsNormal: Widget()->showNormal(); break;
   }
+  if (FFullScreen) Widget()->setWindowState(Widget()->windowState() | Qt::WindowFullScreen);
 }
 
-bool TForm::FullScreen() const { return Widget()->isFullScreen(); }
+bool TForm::FullScreen() const { return FShown ? Widget()->isFullScreen() : FFullScreen; }
 
+// Before the first showing the wish is kept, and the window opens full screen
+// on top of its window state.
 void TForm::SetFullScreen(bool fullScreen) {
+  FFullScreen = fullScreen;
+  if (!FShown) return;
   const Qt::WindowStates state = Widget()->windowState();
   Widget()->setWindowState(fullScreen ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
 }
@@ -249,6 +323,20 @@ void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
 void TForm::Close() { Widget()->close(); }
 
 bool TForm::Active() const { return Widget()->isActiveWindow(); }
+
+void TForm::SetPointerHidesAtRest(bool hides) {
+  if (hides == bool(FPointerRest)) return;
+  if (hides)
+    FPointerRest = std::make_unique<PointerRest>(this);
+  else
+    FPointerRest.reset();
+}
+
+bool TForm::PointerHidden() const { return FPointerRest && FPointerRest->Hidden(); }
+
+void TForm::FilesDropped(const std::vector<std::string>& files) {
+  if (OnDropFiles) detail::FireFromQt(OnDropFiles, this, files);
+}
 
 void TForm::Loaded() {
   if (OnCreate) OnCreate(this);

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Control.h"
 
@@ -31,6 +32,8 @@ class FormWidget;
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+// The local files dropped on the window, as paths.
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
 class TForm : public TControl {
  public:
@@ -60,12 +63,19 @@ class TForm : public TControl {
   void SetTabOrder(std::initializer_list<TControl*> controls);
   void Close();
   bool Active() const;
+  // While on, the mouse pointer hides once it has rested over the window for
+  // kPointerRest, and shows again as soon as it moves.
+  void SetPointerHidesAtRest(bool hides);
+  bool PointerHidden() const;
+  static constexpr int kPointerRest = 1500;  // ms
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnActivate;
   TNotifyEvent OnResize;
   TKeyEvent OnKeyDown;
   TCloseEvent OnClose;
+  // Set, the window takes files dragged onto it.
+  TDropFilesEvent OnDropFiles;
 
  protected:
   // Ends the construction of a stored form: runs OnCreate, then shows the
@@ -81,6 +91,7 @@ class TForm : public TControl {
   void ClientSizeChanged(int width, int height, int frameWidth, int frameHeight);
   bool CloseRequested();  // false: the close is refused
   bool PreviewKey(std::uint16_t& key, TShiftState shift);  // true: the key was swallowed
+  void FilesDropped(const std::vector<std::string>& files);
 
   void ResizeClient(int width, int height);
   void DeliverResize();
@@ -90,7 +101,9 @@ class TForm : public TControl {
   void ShowInWindowState();
 
   class KeyPreviewFilter;
+  class PointerRest;
   std::unique_ptr<KeyPreviewFilter> FKeyFilter;
+  std::unique_ptr<PointerRest> FPointerRest;
   std::unique_ptr<TFormStartUp> FStartUp;
   int FClientWidth = 0;
   int FClientHeight = 0;
@@ -100,6 +113,7 @@ class TForm : public TControl {
   bool FActivated = false;
   bool FActivating = false;  // OnActivate is running, the first time
   bool FShown = false;
+  bool FFullScreen = false;  // as last asked for
   // From showing until the first activation has been handled, size reports of
   // the window system wait: the window is activated first, then laid out at
   // its shown size, so that first layout already sees what activation set.

@@ -15,6 +15,9 @@ struct TProgramDescription {
   std::string DesktopId;         // desktop file name, and the icon's name in the theme
   std::string IconPath;          // the window icon, a resource path such as ":/icon.svg"
   std::string NoDisplayMessage;  // one sentence for a start without a display
+  // The folder and file the program's settings live in, under the user's
+  // configuration folder; empty: the program keeps no settings.
+  std::string SettingsName;
   // Face names as the program's forms store them, and the fonts the desktop
   // has in their place.
   std::vector<TFontSubstitute> Fonts;

@@ -21,9 +21,14 @@ run() {
 fail() { echo "FAIL $case_name: $*"; failures=$((failures + 1)); }
 
 help_lines=(
-  "Usage: $executable [OPTION]... [QT-OPTION]..."
-  "  -h, --help   print this help and exit"
-  "  --version    print the name and version and exit"
+  "Usage: $executable [OPTION]... [FILE] [QT-OPTION]..."
+  "  -h, --help        print this help and exit"
+  "  --version         print the name and version and exit"
+  "  --random          start with a random figure"
+  "  --present         start in presentation"
+  "  --cycle SECONDS   move on to a new random figure every SECONDS"
+  "  --bank            with --cycle, go through the current bank's presets"
+  "  FILE              open the figure kept in FILE"
   "Keys and mouse:"
   "  Esc  "
   "  right click on the drawing area"
@@ -50,7 +55,16 @@ cases=(
   "unknown option|--frobnicate|2|empty|$executable: unknown option '--frobnicate'"
   "unknown single-dash option|-x|2|empty|$executable: unknown option '-x'"
   "unknown option after help|--help --frobnicate|2|empty|$executable: unknown option '--frobnicate'"
-  "argument|picture.png|2|empty|$executable: unexpected argument 'picture.png'"
+  "lone dash|-|2|empty|$executable: unexpected argument '-'"
+  "two figure files|one.png two.svg|2|empty|$executable: one figure file at a time, not also 'two.svg'"
+  "figure file and random|one.png --random|2|empty|$executable: a figure file and '--random' exclude each other"
+  "cycle without its value|--present --cycle|2|empty|$executable: option '--cycle' needs a value"
+  "cycle of no time|--cycle 0|2|empty|$executable: option '--cycle' takes whole seconds from 1 to 86400, not '0'"
+  "cycle of a fraction|--cycle 2.5|2|empty|$executable: option '--cycle' takes whole seconds from 1 to 86400, not '2.5'"
+  "cycle longer than a day|--cycle 86401|2|empty|$executable: option '--cycle' takes whole seconds from 1 to 86400, not '86401'"
+  "cycle of a word|--cycle often|2|empty|$executable: option '--cycle' takes whole seconds from 1 to 86400, not 'often'"
+  "bank without a cycle|--present --bank|2|empty|$executable: option '--bank' needs '--cycle'"
+  "help before start options|--help --present --cycle 5|0|help|"
   "Qt option without its value|-platform|2|empty|$executable: option '-platform' needs a value"
 )
 
@@ -78,6 +92,16 @@ for row in "${cases[@]}"; do
     [[ ${#err_lines[@]} -eq 2 && ${err_lines[0]} == "$want_err" && ${err_lines[1]} == "$wrong_hint" ]] ||
       fail "standard error was: $err"
   fi
+done
+
+# What the program starts with is taken, and then the display is missing:
+# exit code 1, the sentence about the display, no word about the options.
+for arguments in "figure.png" "--random" "--present --cycle 30" "--present --cycle 30 --bank" "--cycle 1 figure.svg"; do
+  case_name="start with '$arguments' and no display"
+  read -r -a argv <<<"$arguments"
+  run "${argv[@]}"
+  [[ $status -eq 1 ]] || fail "exit code $status, expected 1 (no display): $err"
+  [[ $err == *"display"* && $err != *"option"* && $err != *"argument"* ]] || fail "standard error was: $err"
 done
 
 # Qt's own option chooses a platform that needs no display: the program starts

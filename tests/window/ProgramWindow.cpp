@@ -80,9 +80,9 @@ TProgramWindow::~TProgramWindow() {
   FProcess.waitForFinished(5000);
 }
 
-::testing::AssertionResult TProgramWindow::Start() {
+::testing::AssertionResult TProgramWindow::Start(const QStringList& arguments) {
   FStartedAt = Now();
-  FProcess.start(QStringLiteral(AG_PROGRAM), {});
+  FProcess.start(QStringLiteral(AG_PROGRAM), arguments);
   if (!FProcess.waitForStarted(5000))
     return ::testing::AssertionFailure() << "could not start " << AG_PROGRAM;
   const QString pid = QString::number(FProcess.processId());

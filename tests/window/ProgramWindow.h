@@ -75,8 +75,8 @@ class TProgramWindow {
   TProgramWindow(const TProgramWindow&) = delete;
   TProgramWindow& operator=(const TProgramWindow&) = delete;
 
-  // Starts the program and waits until its window is mapped.
-  ::testing::AssertionResult Start();
+  // Starts the program with `arguments` and waits until its window is mapped.
+  ::testing::AssertionResult Start(const QStringList& arguments = {});
   const QString& Window() const { return FWindow; }
   qint64 MillisecondsSinceStart() const;
 
