@@ -37,6 +37,7 @@
 #include "DialogAnswer.h"
 #include "MainFormFixture.h"
 #include "platform/SaveDialog.h"
+#include "platform/Settings.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -113,17 +114,38 @@ const TKeptFile kKeptFiles[] = {
 
 class KeptFileDialog : public ::testing::TestWithParam<TKeptFile> {};
 
+// The name: the time of the frame on show and the formula. The folder: the
+// pictures folder until a file has been saved, then the folder of the last.
 TEST_P(KeptFileDialog, ProposesADatedNameInThePicturesFolderInQtsOwnDialog) {
   const TKeptFile& kind = GetParam();
+  StoreSetting("dialogs/save-folder", "");
   auto form = FormWithFigure();
   TDialogAnswer answer(Cancel());
   PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
-  const QRegularExpression pattern(QString("^abstract-figure-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.") + kind.Extension + "$");
+  const QRegularExpression pattern(QString("^abstract-figure-\\d{4}-\\d{2}-\\d{2}-\\d{6}-f%1\\.%2$")
+                                       .arg(form->SelectedFormula())
+                                       .arg(kind.Extension));
   EXPECT_TRUE(pattern.match(answer.ProposedName()).hasMatch()) << answer.ProposedName().toStdString();
   const QString pictures = QDir::home().filePath("Pictures");
   const QString expected = QDir(pictures).exists() ? pictures : QDir::homePath();
   EXPECT_EQ(QDir(answer.Directory()).canonicalPath(), QDir(expected).canonicalPath());
   EXPECT_FALSE(answer.Native());
+}
+
+TEST(KeptFileNames, PictureAndVectorsOfOneFrameShareTheirNameAndTheLastFolder) {
+  StoreSetting("dialogs/save-folder", "");
+  auto form = FormWithFigure();
+  ErrorReports errors;
+  QTemporaryDir folder;
+  TDialogAnswer saved(ChooseFile(folder.filePath("mine.png")));
+  PressAndAnswer(*form, Qt::Key_S, Qt::ControlModifier, saved);
+  TDialogAnswer exported(Cancel());
+  PressAndAnswer(*form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, exported);
+  EXPECT_EQ(QDir(exported.Directory()).canonicalPath(), QDir(folder.path()).canonicalPath())
+      << "the dialog opens where the last file went";
+  EXPECT_EQ(QFileInfo(saved.ProposedName()).completeBaseName(), QFileInfo(exported.ProposedName()).completeBaseName());
+  EXPECT_TRUE(errors.Messages().empty());
+  StoreSetting("dialogs/save-folder", "");
 }
 
 TEST_P(KeptFileDialog, CancelWritesNothing) {
