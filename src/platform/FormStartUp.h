@@ -6,7 +6,10 @@
 // without an input seat never activates anything. So the first activation is
 // the window system's if it comes within a short wait once the window is on
 // the screen, and otherwise the showing itself counts as the activation.
-// Meanwhile timers hold their ticks (TTickHold). Inside the platform layer only.
+// Meanwhile timers hold their ticks (TTickHold). A window manager that takes
+// the screen just as the window is shown may leave the request to map it
+// unanswered (TWindowSystem::AskAgainToMap), so until the window is on the
+// screen the start-up asks again now and then. Inside the platform layer only.
 
 #include <QObject>
 #include <QPointer>
@@ -32,17 +35,23 @@ class TFormStartUp : public QObject {
   // activated by the window system, before the showing counts as activation.
   static constexpr int kExposureWait = 5000;   // ms
   static constexpr int kActivationWait = 250;  // ms
+  // The first look at a window not yet on the screen, and the longest pause
+  // between looks: each pause is twice the one before.
+  static constexpr int kFirstMapCheck = 100;  // ms
+  static constexpr int kLongestMapCheck = 1000;  // ms
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Exposed();
+  void CheckMapped();
 
   std::function<void()> FActivate;
   QPointer<QWindow> FWindow;
   QTimer FExposureWait;
   QTimer FActivationWait;
+  QTimer FMapCheck;
   bool FRunning = false;
   bool FExposed = false;
 };

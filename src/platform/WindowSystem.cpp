@@ -1,6 +1,7 @@
 #include "WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformintegration.h>
 #include <xcb/xcb.h>
@@ -32,16 +33,34 @@ xcb_window_t NamedWindow(xcb_connection_t* connection, xcb_window_t window, xcb_
   return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
-// An EWMH window manager names its check window on the root, and the check
-// window names itself; a property left behind by one that has gone does not.
+// Whether some client has the root's substructure redirected to it: only a
+// window manager does, and the server then hands it every request to map a
+// window. The server reports the union of all clients' event masks, so this
+// asks without taking anything.
+bool RedirectsTheRoot(xcb_connection_t* connection, xcb_window_t root) {
+  const std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> attributes(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr));
+  return attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+}
+
+// A window manager takes the redirection first and names its EWMH check
+// window on the root some time later in its start-up; a window shown in
+// between is the window manager's to size all the same. The check window
+// names itself; a property left behind by one that has gone does not.
 bool X11WindowManagerRunning(xcb_connection_t* connection) {
   const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
-  if (check == XCB_ATOM_NONE) return false;
   for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection)); roots.rem; xcb_screen_next(&roots)) {
+    if (RedirectsTheRoot(connection, roots.data->root)) return true;
+    if (check == XCB_ATOM_NONE) continue;
     const xcb_window_t named = NamedWindow(connection, roots.data->root, check);
     if (named != XCB_NONE && NamedWindow(connection, named, check) == named) return true;
   }
   return false;
+}
+
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
 }
 
 }  // namespace
@@ -52,10 +71,29 @@ bool TWindowSystem::ActivatesOnRequest() {
 }
 
 bool TWindowSystem::ManagesWindows() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = X11Connection();
   if (!connection) return true;  // not X11: the compositor, or a platform that sizes windows itself
   return X11WindowManagerRunning(connection);
+}
+
+bool TWindowSystem::AskAgainToMap(QWindow* window) {
+  xcb_connection_t* connection = X11Connection();
+  if (!connection || !window || !window->handle()) return false;
+  const auto id = xcb_window_t(window->winId());
+  const std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> attributes(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
+  if (!attributes || attributes->map_state != XCB_MAP_STATE_UNMAPPED) return false;
+  // A window manager gives every window it manages a WM_STATE, an iconic
+  // one or one on another desktop too, which it keeps unmapped on purpose.
+  // (No such atom yet: no window manager has managed anything.)
+  if (const xcb_atom_t wmState = Atom(connection, "WM_STATE"); wmState != XCB_ATOM_NONE) {
+    const std::unique_ptr<xcb_get_property_reply_t, FreeReply> state(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    if (!state || state->type != XCB_ATOM_NONE) return false;
+  }
+  xcb_map_window(connection, id);
+  xcb_flush(connection);
+  return true;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace window_testing {
@@ -32,7 +33,7 @@ void EndProcess(QProcess& process) {
 TXSession::TXSession(TXSessionOptions options) : FOptions(options) {}
 
 TXSession::~TXSession() {
-  if (FGrabber) xcb_disconnect(FGrabber);
+  if (FConnection) xcb_disconnect(FConnection);
   EndProcess(FFocusHolder);
   EndProcess(FWindowManager);
   EndProcess(FServer);
@@ -59,6 +60,24 @@ TXSession::~TXSession() {
 }
 
 ::testing::AssertionResult TXSession::StartWindowManager() {
+  if (auto launched = LaunchWindowManager(); !launched) return launched;
+  // Ready once it has announced itself on the root window and had time to
+  // finish its start-up: stopped and continued before that, openbox ends on
+  // an interrupted read from the server.
+  const qint64 since = Now();
+  while (Now() - since < 10000) {
+    if (Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).Output.contains("window id")) {
+      Sleep(500);
+      return WindowManagerRunning() ? ::testing::AssertionSuccess()
+                                    : ::testing::AssertionFailure() << "openbox ended during its start-up";
+    }
+    Sleep(50);
+  }
+  return ::testing::AssertionFailure() << "openbox did not take over the screen within 10 s";
+}
+
+::testing::AssertionResult TXSession::LaunchWindowManager() {
+  if (FWindowManager.state() != QProcess::NotRunning) return ::testing::AssertionFailure() << "openbox runs already";
   QStringList arguments;
   if (!FOptions.FocusNewWindows) {
     QFile defaults(kOpenboxDefaults);
@@ -77,19 +96,33 @@ TXSession::~TXSession() {
   FWindowManager.setStandardErrorFile(FFolder.filePath("openbox.log"), QIODevice::Append);
   FWindowManager.start("openbox", arguments);
   if (!FWindowManager.waitForStarted(5000)) return ::testing::AssertionFailure() << "openbox did not start";
-  // Ready once it has announced itself on the root window and had time to
-  // finish its start-up: stopped and continued before that, openbox ends on
-  // an interrupted read from the server.
+  return ::testing::AssertionSuccess();
+}
+
+// The server tells every client the union of all clients' event masks on a
+// window, so the redirection shows on the root without being taken from
+// openbox. From then on the server hands openbox every request to map a
+// window; openbox reads them during the rest of its start-up, before its
+// look at the windows already there. Whether it survives being stopped
+// there (it ends on an interrupted read at other points of its start-up)
+// is the caller's to check once it has resumed it.
+::testing::AssertionResult TXSession::LaunchWindowManagerAndStopItAsItTakesTheScreen() {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return ::testing::AssertionFailure() << "no connection to " << FDisplay.toStdString();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  if (auto launched = LaunchWindowManager(); !launched) return launched;
   const qint64 since = Now();
   while (Now() - since < 10000) {
-    if (Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).Output.contains("window id")) {
-      Sleep(500);
-      return WindowManagerRunning() ? ::testing::AssertionSuccess()
-                                    : ::testing::AssertionFailure() << "openbox ended during its start-up";
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr), &std::free);
+    if (!attributes) return ::testing::AssertionFailure() << "the root window's attributes could not be read";
+    if (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) {
+      PauseWindowManager();
+      return ::testing::AssertionSuccess();
     }
-    Sleep(50);
+    if (!WindowManagerRunning()) return ::testing::AssertionFailure() << "openbox ended before it took the screen";
   }
-  return ::testing::AssertionFailure() << "openbox did not take over the screen within 10 s";
+  return ::testing::AssertionFailure() << "openbox did not take the screen within 10 s";
 }
 
 QProcessEnvironment TXSession::Environment() const {
@@ -132,35 +165,83 @@ void TXSession::ResumeWindowManager() const { ::kill(pid_t(FWindowManager.proces
 
 QString TXSession::FocusedWindow() const { return Run("xdotool", {"getactivewindow"}).Output.trimmed(); }
 
+void TXSession::SetMaximised(const QString& window, bool maximised) const {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return;
+  const auto atom = [&](const char* name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  };
+  bool converted = false;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = xcb_window_t(window.toUInt(&converted, 0));
+  message.type = atom("_NET_WM_STATE");
+  message.data.data32[0] = maximised ? 1 : 0;  // add or remove
+  message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+  message.data.data32[3] = 1;  // from a program
+  ASSERT_TRUE(converted) << "window id " << window.toStdString();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+}
+
+QRect TXSession::Geometry(const QString& window) const {
+  xcb_connection_t* connection = Connection();
+  bool converted = false;
+  const auto id = xcb_window_t(window.toUInt(&converted, 0));
+  if (!connection || !converted) return {};
+  const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+  if (!geometry) return {};
+  const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0),
+                                      nullptr),
+      &std::free);
+  if (!place) return {};
+  return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+}
+
 QImage TXSession::Screenshot(const QString& path) const {
   const TCommandResult result = Run("import", {"-window", "root", path});
   EXPECT_EQ(result.ExitCode, 0) << "import -window root " << path.toStdString();
   return QImage(path).convertToFormat(QImage::Format_RGB32);
 }
 
+xcb_connection_t* TXSession::Connection() const {
+  if (!FConnection) {
+    FConnection = xcb_connect(FDisplay.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(FConnection)) {
+      xcb_disconnect(FConnection);
+      FConnection = nullptr;
+      ADD_FAILURE() << "cannot connect to the X server " << FDisplay.toStdString();
+    }
+  }
+  return FConnection;
+}
+
 // The root window's pixels: 24 bits of depth in 32 bits a pixel, blue in the
 // lowest byte, as QImage's RGB32 holds them on a little-endian machine.
 QImage TXSession::Grab() const {
-  if (!FGrabber) {
-    FGrabber = xcb_connect(FDisplay.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(FGrabber)) {
-      xcb_disconnect(FGrabber);
-      FGrabber = nullptr;
-      ADD_FAILURE() << "cannot connect to the X server " << FDisplay.toStdString();
-      return {};
-    }
-  }
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FGrabber)).data;
+  xcb_connection_t* connection = Connection();
+  if (!connection) return {};
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   const int width = screen->width_in_pixels;
   const int height = screen->height_in_pixels;
   const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
-      xcb_get_image_reply(FGrabber,
-                          xcb_get_image(FGrabber, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, std::uint16_t(width),
+      xcb_get_image_reply(connection,
+                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, std::uint16_t(width),
                                         std::uint16_t(height), ~0u),
                           nullptr),
       &std::free);
   if (!reply || reply->depth != 24 || xcb_get_image_data_length(reply.get()) != width * height * 4 ||
-      xcb_get_setup(FGrabber)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+      xcb_get_setup(connection)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
     ADD_FAILURE() << "the X server gave no 24-bit picture of its screen";
     return {};
   }

@@ -1,11 +1,12 @@
 #pragma once
 // A private X server (Xvfb) for one test, with or without a window manager
-// (openbox), which the test may pause and resume or configure not to focus
-// new windows. Everything it started ends with it.
+// (openbox), which the test may pause and resume, configure not to focus
+// new windows, or start later itself. Everything it started ends with it.
 
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -19,7 +20,7 @@ struct xcb_connection_t;
 namespace window_testing {
 
 struct TXSessionOptions {
-  bool WindowManager = true;
+  bool WindowManager = true;  // started, and ready, with the server
   bool FocusNewWindows = true;  // openbox's focusNew
   QSize Screen{1600, 1000};
 };
@@ -37,6 +38,13 @@ class TXSession {
   QProcessEnvironment Environment() const;
   TCommandResult Run(const QString& program, const QStringList& arguments, int timeoutMilliseconds = 10000) const;
 
+  // Starts openbox on a server that has none and returns at once, without
+  // waiting for it to take the screen.
+  ::testing::AssertionResult LaunchWindowManager();
+  // Starts openbox and stops it the moment it has taken the screen's
+  // substructure redirection (so the server hands every request to map a
+  // window to it), before it has looked at the windows already there.
+  ::testing::AssertionResult LaunchWindowManagerAndStopItAsItTakesTheScreen();
   bool WindowManagerRunning() const;
   void PauseWindowManager() const;
   void ResumeWindowManager() const;
@@ -44,6 +52,11 @@ class TXSession {
   ::testing::AssertionResult GiveFocusToAnotherWindow();
   // The window that has the input focus, as xdotool names it.
   QString FocusedWindow() const;
+  // Asks the window manager to maximise a window or restore it, as a
+  // program does for its own window (_NET_WM_STATE).
+  void SetMaximised(const QString& window, bool maximised) const;
+  // A window's place on the screen and its size; empty if there is none.
+  QRect Geometry(const QString& window) const;
 
   // The whole screen.
   QImage Screenshot(const QString& path) const;
@@ -53,6 +66,8 @@ class TXSession {
 
  private:
   ::testing::AssertionResult StartWindowManager();
+  // A connection of the test's own to the server, opened on first use.
+  xcb_connection_t* Connection() const;
 
   TXSessionOptions FOptions;
   QTemporaryDir FFolder;
@@ -60,7 +75,7 @@ class TXSession {
   QProcess FServer;
   QProcess FWindowManager;
   QProcess FFocusHolder;
-  mutable xcb_connection_t* FGrabber = nullptr;
+  mutable xcb_connection_t* FConnection = nullptr;
 };
 
 // Ends a child process: asks it to terminate, then kills it.

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -171,6 +172,7 @@ class TLaunch {
     if (!FProgram.waitForFinished(timeoutMilliseconds)) return -1;
     return FProgram.exitStatus() == QProcess::NormalExit ? FProgram.exitCode() : -1;
   }
+  qint64 ProcessId() const { return FProgram.processId(); }
 
  private:
   QProcess FProgram;
@@ -181,13 +183,18 @@ void SleepUntil(const std::function<qint64()>& elapsed, qint64 milliseconds) {
   if (elapsed() < milliseconds) Sleep(int(milliseconds - elapsed()));
 }
 
-// What 3 s after launch shows, judged from two screenshots 300 ms apart.
-// Returns the drawing area for further steps.
-std::optional<QRect> JudgeStartedScreen(const std::function<qint64()>& elapsed, TScreenshots& screenshots) {
-  SleepUntil(elapsed, kJudgedAt);
-  const QImage shot = screenshots.Take("at-3s");
-  SleepUntil(elapsed, kJudgedAt + 300);
-  const QImage later = screenshots.Take("at-3.3s");
+// What a judgement looks at: the window laid out at the maximised size with
+// its panels and border, and the demonstration figure moving in it with the
+// X caption at its first settle count.
+enum class TJudged { WindowAndFigure, WindowOnly };
+
+// What `judgedAt` ms (by default 3 s) after launch shows, judged from two
+// screenshots 300 ms apart. Returns the drawing area for further steps.
+std::optional<QRect> JudgeStartedScreen(const std::function<qint64()>& elapsed, TScreenshots& screenshots,
+                                        qint64 judgedAt = kJudgedAt, TJudged judged = TJudged::WindowAndFigure) {
+  const auto label = [](qint64 at) { return "at-" + QString::number(double(at) / 1000) + "s"; };
+  SleepUntil(elapsed, judgedAt);
+  const QImage shot = screenshots.Take(label(judgedAt));
   const auto pb = FindDrawingArea(shot);
   EXPECT_TRUE(pb.has_value()) << "no drawing area with its outermost red outline on the screen";
   if (!pb) return std::nullopt;
@@ -196,6 +203,9 @@ std::optional<QRect> JudgeStartedScreen(const std::function<qint64()>& elapsed, 
   EXPECT_GT(pb->height(), kScreen.height() - 76 - 150) << "drawing area " << pb->width() << " x " << pb->height();
   ExpectPanelColour(shot, *pb, kStartPanelColour);
   ExpectBorderAlongTopAndLeft(shot, *pb);
+  if (judged == TJudged::WindowOnly) return pb;
+  SleepUntil(elapsed, judgedAt + 300);
+  const QImage later = screenshots.Take(label(judgedAt + 300));
   EXPECT_FALSE(SameInside(shot, later, Interior(*pb))) << "the demonstration figure is moving";
   const int ink = XCaptionInkWidth(shot, *pb);
   EXPECT_TRUE(ink >= 2 && ink <= 9) << "Xl shows the count 1: its text is " << ink << " pixels wide";
@@ -281,6 +291,126 @@ const TLaunchCondition kConditions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Desktops, StartUpCondition, ::testing::ValuesIn(kConditions),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// A window manager that takes the screen while the program starts: started
+// together with it (an autostart, a kiosk), a moment after the launch, or
+// only once the program has shown its window without one. Each row starts
+// openbox on a bare X server of its own at its moment; the window must end
+// up on the screen, managed by openbox (WM_STATE), maximised and laid out
+// at the size openbox gives it, with its panels and border.
+//
+// One row stops openbox the moment it takes the screen (the server then
+// hands it the program's request to map the window) and continues it once
+// the program has made that request: the moment that a session starting
+// both together hits by chance, made certain. There openbox manages the
+// window from its first showing, so the demonstration must be moving too,
+// and restoring the window must give the form's own size. Where openbox
+// takes up a window that was already shown without a window manager, its
+// frame makes the window smaller, and that resize stops the figure as every
+// resize does: the other rows judge the window alone.
+
+enum class TArrival { AfterLaunch, StoppedAsItTakesTheScreen };
+
+struct TWindowManagerArrival {
+  const char* Name;
+  TArrival How;
+  int After = 0;  // ms from the launch to openbox's start
+};
+void PrintTo(const TWindowManagerArrival& row, std::ostream* out) { *out << row.Name; }
+
+class WindowManagerArrival : public ::testing::TestWithParam<TWindowManagerArrival> {};
+
+// The program's window, mapped or not, found by its process and title.
+QString ProgramWindowOf(const TXSession& x, qint64 processId) {
+  return x.Run("xdotool", {"search", "--all", "--pid", QString::number(processId), "--name", "^" + kTitle + "$"})
+      .Output.section('\n', 0, 0)
+      .trimmed();
+}
+
+QString PropertyOf(const TXSession& x, const QString& window, const QString& name) {
+  return x.Run("xprop", {"-id", window, name}).Output;
+}
+
+// Waits until the program has asked for its window to be shown maximised:
+// Qt writes the state onto the window just before its request to map it.
+bool WaitForTheRequestToMap(const TXSession& x, const TLaunch& launch, qint64 until) {
+  while (launch.Elapsed() < until) {
+    const QString window = ProgramWindowOf(x, launch.ProcessId());
+    if (!window.isEmpty() && PropertyOf(x, window, "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_HORZ"))
+      return true;
+    Sleep(5);
+  }
+  return false;
+}
+
+TEST_P(WindowManagerArrival, ShowsTheWindowManagedMaximisedAndLaidOut) {
+  const TWindowManagerArrival& row = GetParam();
+  TXSession x({false, true, kScreen});
+  ASSERT_TRUE(x.Start());
+  const TDesktop desktop{x.Environment(), [&](const QString& path) { return x.Screenshot(path); },
+                         [&] { return x.Grab(); }};
+  TScreenshots screenshots(desktop.Shoot);
+  TLaunch launch(desktop);
+  if (row.How == TArrival::StoppedAsItTakesTheScreen) {
+    ASSERT_TRUE(x.LaunchWindowManagerAndStopItAsItTakesTheScreen());
+  }
+  ASSERT_TRUE(launch.Start());
+  if (row.How == TArrival::AfterLaunch) {
+    SleepUntil(launch.Clock(), row.After);
+    ASSERT_TRUE(x.LaunchWindowManager());
+  } else {
+    const bool asked = WaitForTheRequestToMap(x, launch, 5000);
+    Sleep(200);
+    x.ResumeWindowManager();
+    ASSERT_TRUE(asked) << "the program did not ask for its window to be mapped within 5 s of launch";
+    Sleep(50);
+    ASSERT_TRUE(x.WindowManagerRunning()) << "openbox did not survive its stop";
+  }
+  // Time for openbox's start-up and for the layout, and the settling, at the
+  // size it gives the window.
+  const qint64 judgedAt = std::max<qint64>(kJudgedAt, row.After + 2000);
+  const bool managedFromTheStart = row.How == TArrival::StoppedAsItTakesTheScreen;
+  PrintFirstPixel(row.Name, WaitForFirstFigurePixel(launch.Clock(), desktop.Look, judgedAt - 200));
+  const std::optional<QRect> pb = JudgeStartedScreen(
+      launch.Clock(), screenshots, judgedAt, managedFromTheStart ? TJudged::WindowAndFigure : TJudged::WindowOnly);
+
+  const QString window = ProgramWindowOf(x, launch.ProcessId());
+  ASSERT_FALSE(window.isEmpty()) << "no window of the program";
+  EXPECT_TRUE(x.Run("xwininfo", {"-id", window}).Output.contains("Map State: IsViewable"));
+  EXPECT_TRUE(PropertyOf(x, window, "WM_STATE").contains("window state: Normal")) << "openbox manages the window";
+  const QString state = PropertyOf(x, window, "_NET_WM_STATE");
+  EXPECT_TRUE(state.contains("_NET_WM_STATE_MAXIMIZED_HORZ") && state.contains("_NET_WM_STATE_MAXIMIZED_VERT"))
+      << state.toStdString();
+  const QRect client = x.Geometry(window);
+  EXPECT_LT(client.height(), kScreen.height()) << "openbox's title bar stands above the client area";
+  if (pb) {
+    EXPECT_EQ(*pb, QRect(client.topLeft() + places::kDrawingArea, client.size() - QSize(316, 76)))
+        << "laid out at the size openbox gave the window, " << client.width() << " x " << client.height();
+  }
+
+  if (!managedFromTheStart) return;
+  x.SetMaximised(window, false);
+  QString restored = PropertyOf(x, window, "_NET_WM_STATE");
+  for (int look = 0; look < 40 && restored.contains("_NET_WM_STATE_MAXIMIZED_HORZ"); ++look, Sleep(50))
+    restored = PropertyOf(x, window, "_NET_WM_STATE");
+  ASSERT_FALSE(restored.contains("_NET_WM_STATE_MAXIMIZED_HORZ")) << restored.toStdString();
+  Sleep(200);
+  const QSize size = x.Geometry(window).size();
+  EXPECT_EQ(size, QSize(730, 612)) << "restored, the form's own size: " << size.width() << " x " << size.height();
+}
+
+const TWindowManagerArrival kArrivals[] = {
+    {"TogetherWithTheProgram", TArrival::AfterLaunch, 0},
+    {"StoppedAsItTakesTheScreenUntilTheMapIsAskedFor", TArrival::StoppedAsItTakesTheScreen},
+    {"Openbox50msAfterLaunch", TArrival::AfterLaunch, 50},
+    {"Openbox200msAfterLaunch", TArrival::AfterLaunch, 200},
+    {"Openbox1sAfterLaunch", TArrival::AfterLaunch, 1000},
+    {"NoneUntilOpenbox2sAfterLaunch", TArrival::AfterLaunch, 2000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moments, WindowManagerArrival, ::testing::ValuesIn(kArrivals),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------
