@@ -4,11 +4,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "ProgramDescription.h"
 #include "ToolkitOptions.h"
@@ -33,6 +37,14 @@ constexpr std::string_view kPluginsInstalled = "Available platform plugins are: 
 // none, and every paint fails. Other platforms paint into images of their
 // own format whatever the screen's depth (VNC at 8 bits does).
 constexpr int kLowestPaintableXDepth = 15;
+
+// Qt's words where the connection to the display broke; it ends the process
+// right after them.
+constexpr std::string_view kDisplayLost[] = {
+    "The Wayland connection broke",
+    "The Wayland connection experienced a fatal error",
+    "The X11 connection broke",
+};
 
 // What start-up has learnt so far.
 struct TOpening {
@@ -169,10 +181,27 @@ std::string UnpaintableDepth(int depth) {
          "-bit colour); run the display at 24-bit colour (15, 16 or 30 bits work too) and start it again.";
 }
 
-// While Qt opens the display its complaints are replaced by one clear sentence.
+// Where the display goes away, more than one of Qt's threads may notice at
+// once, and each would say so before the first ends the process. The first
+// says it and ends the process at once, as Qt would; the others wait for that.
+[[noreturn]] void EndForLostDisplay(const std::string& sentence) {
+  static std::atomic_flag said = ATOMIC_FLAG_INIT;
+  if (!said.test_and_set()) {
+    Say(sentence);
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  for (;;) pause();
+}
+
+// While Qt opens the display its complaints are replaced by one clear
+// sentence; where the display goes away, Qt's own is said once.
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const std::string text = message.toStdString();
+  if (std::any_of(std::begin(kDisplayLost), std::end(kDisplayLost),
+                  [&](std::string_view lead) { return std::string_view(text).starts_with(lead); }))
+    EndForLostDisplay(text);
   if (gOpening.Active) {
-    const std::string text = message.toStdString();
     if (type == QtFatalMsg) {
       Say(FailedStart(text));
       std::_Exit(1);

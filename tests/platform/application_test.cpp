@@ -1,6 +1,9 @@
 // TApplication: what one pass of ProcessMessages delivers, handlers nested
-// through it, and the error report of a failing handler.
+// through it, the error report of a failing handler, and the one sentence
+// where the display goes away.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,10 +11,15 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -252,4 +260,46 @@ TEST_F(DispatchTest, WithoutOnExceptionAMessageBoxShowsTheError) {
   EXPECT_EQ(boxTitle, Application->Title);
   Click();
   EXPECT_EQ(clicks, 2);
+}
+
+// Where the display goes away, Qt's threads that notice it at the same moment
+// (with Wayland: the main thread and an event thread) each say so, and the
+// process ends after the first has: the program says it once, and ends at
+// once with exit code 1. Each of Qt's sentences for a lost display, said by
+// four threads at the same moment; a process that got past them would end
+// with code 2.
+TEST(LostDisplay, SaidOnceByManyThreadsAtOnceAndTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* const sentences[] = {
+      "The Wayland connection broke. Did the Wayland compositor die?",
+      "The Wayland connection experienced a fatal error: Broken pipe",
+      "The X11 connection broke (error 1). Did the X11 server die?",
+  };
+  const std::string said = ::testing::TempDir() + "ag-lost-display-said.txt";
+  for (const char* sentence : sentences) {
+    SCOPED_TRACE(sentence);
+    std::remove(said.c_str());
+    EXPECT_EXIT(
+        {
+          const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+          dup2(file, STDERR_FILENO);
+          constexpr int kThreads = 4;
+          std::latch ready(kThreads);
+          std::vector<std::thread> threads;
+          for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&] {
+              ready.arrive_and_wait();
+              qWarning("%s", sentence);
+            });
+          }
+          for (std::thread& thread : threads) thread.join();
+          std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::ifstream file(said);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{sentence});
+  }
+  std::remove(said.c_str());
 }
