@@ -14,7 +14,7 @@ run_packages=(
 package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool x11-utils imagemagick weston
+  xvfb openbox xdotool x11-utils imagemagick libmagickcore-6.q16-6-extra librsvg2-bin weston
   man-db desktop-file-utils appstream lintian
 )
 
