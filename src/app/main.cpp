@@ -1,6 +1,8 @@
 // Program entry: the command line, the application object, the main window,
 // the message loop.
 
+#include <csignal>
+
 #include "app/CommandLine.h"
 #include "app/FigureFile.h"
 #include "app/MainForm.h"
@@ -29,6 +31,9 @@ TMainForm::TStart StartOf(const TCommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails (EFBIG) and is reported with the
+  // file's name, instead of the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   const TCommandLine commandLine = ParseCommandLine(argc, argv);
   if (commandLine.Action != TCommandLine::TAction::Start) return AnswerCommandLine(commandLine);
   TuneMemoryForPictures();
