@@ -15,7 +15,18 @@ namespace detail {
 
 // Reports the exception being handled through the application's standard
 // error report. Only inside a catch block.
+//
+// A picture that cannot be made at its new size is reported once for each
+// size the drawing area is asked to take: the window's pictures all follow
+// that size, and the program asks for them again at it by itself (the
+// demonstration's fresh drawing area, the rebuild at the end of the settle
+// period, a colour scheme's layout), where they fail for the reason the user
+// has just been told. A copy that cannot be made is reported every time.
 void ReportCurrentException() noexcept;
+
+// The drawing area is asked to take this size: a picture's shortage is news
+// again once the size differs from the one asked last.
+void DrawingAreaAsked(int width, int height) noexcept;
 
 // Runs `call` on behalf of Qt. An exception is reported and goes no further:
 // none ever crosses Qt's event loop. Without an application object (before

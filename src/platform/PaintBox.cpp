@@ -93,7 +93,10 @@ TColor TPaintBox::BackgroundColor() const { return Parent() ? Parent()->Color() 
 // from the parent's colour, as a repaint of the whole area would. The surface
 // takes the size before the control does, so where its pixels cannot be made
 // the paint box keeps its previous size and picture together.
-void TPaintBox::PrepareSize(int width, int height) { FSurface.Reallocate(width, height, BackgroundColor()); }
+void TPaintBox::PrepareSize(int width, int height) {
+  detail::DrawingAreaAsked(width, height);
+  FSurface.Reallocate(width, height, BackgroundColor());
+}
 
 // Nothing to place inside; the window system repaints a widget whose size
 // changed in full, so the new picture reaches the screen by itself.

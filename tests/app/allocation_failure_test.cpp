@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -111,6 +112,69 @@ TEST_P(PictureAllocation, FailsOnceWithAPlainReportAndTheWindowGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPicture, PictureAllocation, ::testing::ValuesIn(kPlaces),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A shortage that lasts: from one picture of a layout on, every picture
+// fails. The program asks for its pictures again at the same size by itself
+// (the demonstration's fresh drawing area after start-up, the rebuild at the
+// end of a settle period that was running), and they fail again: the user is
+// told once.
+enum class TWhen { AtStartUp, InASettlePeriod };
+
+struct TLastingShortage {
+  const char* Name;
+  TWhen When;
+  long FirstFailing;  // counted as in kPlaces: 1 the drawing area, 2 on the buffers
+  const char* Picture;
+};
+
+void PrintTo(const TLastingShortage& row, std::ostream* out) { *out << row.Name; }
+
+const TLastingShortage kShortages[] = {
+    {"DrawingAreaAtStartUp",              TWhen::AtStartUp,       1, "drawing area"},
+    {"OffScreenPictureAtStartUp",         TWhen::AtStartUp,       2, "off-screen picture"},
+    {"DrawingAreaInASettlePeriod",        TWhen::InASettlePeriod, 1, "drawing area"},
+    {"OffScreenPictureInASettlePeriod",   TWhen::InASettlePeriod, 2, "off-screen picture"},
+};
+
+class LastingShortage : public ::testing::TestWithParam<TLastingShortage> {};
+
+TEST_P(LastingShortage, IsReportedOnceThoughThePictureIsAskedForAgain) {
+  const TLastingShortage& row = GetParam();
+  std::unique_ptr<TMainForm> form;
+  if (row.When == TWhen::AtStartUp) {
+    // Shown and laid out; the demonstration comes with the settle timer's
+    // first tick, a second later.
+    form = CreateMainForm(false);
+    PumpFor(100);
+    ASSERT_FALSE(form->AutoStarted());
+  } else {
+    form = FormAt(kFromWidth, kFromHeight);
+    // A layout at a size that fits starts a settle period.
+    ResizeClient(form.get(), (kFromWidth + kToWidth) / 2, (kFromHeight + kToHeight) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return form->tmr->Enabled(); }, 1000));
+  }
+  ErrorReports reports;
+  {
+    FailingAllocations failing(row.FirstFailing, kPictureBytes, FailingAllocations::TFailing::FromThenOn);
+    ResizeClient(form.get(), kToWidth, kToHeight);
+    ASSERT_TRUE(PumpUntil([&] { return !reports.Messages().empty(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return form->AutoStarted() && !form->tmr->Enabled() && form->RunDepth() == 0; },
+                          15000));
+    ASSERT_GT(failing.Counted(), row.FirstFailing) << "the picture was not asked for again; the row tests nothing";
+  }
+  ASSERT_EQ(reports.Messages().size(), 1u) << reports.Messages().back();
+  const std::string expected = "There is not enough memory for the " + std::string(row.Picture) + " at ";
+  EXPECT_EQ(reports.Messages()[0].rfind(expected, 0), 0u) << reports.Messages()[0];
+  ExpectPicturesConsistent(*form);
+
+  // With the memory there again the window lays out, and a shortage at a new
+  // size would be news.
+  ExpectLaysOutAt(*form, 900, 650);
+  EXPECT_EQ(reports.Messages().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPicture, LastingShortage, ::testing::ValuesIn(kShortages),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

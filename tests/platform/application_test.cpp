@@ -25,8 +25,10 @@
 
 #include "EventDriver.h"
 #include "platform/Form.h"
+#include "platform/PaintBox.h"
 #include "platform/SpeedButton.h"
 #include "platform/Timer.h"
+#include "platform/raster/OutOfMemory.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -260,6 +262,52 @@ TEST_F(DispatchTest, WithoutOnExceptionAMessageBoxShowsTheError) {
   EXPECT_EQ(boxTitle, Application->Title);
   Click();
   EXPECT_EQ(clicks, 2);
+}
+
+// A picture that cannot be made is reported once for each size the drawing
+// area is asked to take: the program asks for its pictures again at that size
+// by itself, and the same words again would tell the user nothing. A copy
+// that cannot be made is reported every time. Steps in order, each with the
+// reports counted after it.
+TEST_F(DispatchTest, APictureShortageIsReportedOnceForEachSizeOfTheDrawingArea) {
+  auto* paintBox = new TPaintBox(form.get(), form.get());
+  paintBox->SetBounds(80, 10, 100, 80);
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::size_t reports;
+  };
+  const auto failing = [&](std::function<void()> fail) {
+    return [&, fail] {
+      button->OnClick = [fail](TObject*) { fail(); };
+      Click();
+    };
+  };
+  const auto drawingArea = [] { throw EOutOfMemory("drawing area", 9000, 7000); };
+  const auto offScreen = [] { throw EOutOfMemory("off-screen picture", 8980, 6980); };
+  const auto copy = [] { throw EOutOfMemory::ForCopy("drawing area", "to put on the clipboard", 100, 80); };
+  const auto ask = [&](int width) { return [&, width] { paintBox->SetWidth(width); }; };
+  const Step steps[] = {
+      {"DrawingArea", failing(drawingArea), 1},
+      {"DrawingAreaAgain", failing(drawingArea), 1},
+      {"OffScreenPicture", failing(offScreen), 2},
+      {"OffScreenPictureAgain", failing(offScreen), 2},
+      {"Copy", failing(copy), 3},
+      {"CopyAgain", failing(copy), 4},
+      {"AnotherSize", ask(120), 4},
+      {"DrawingAreaAtIt", failing(drawingArea), 5},
+      {"OffScreenPictureAtIt", failing(offScreen), 6},
+      {"TheSameSizeOnceMore", ask(120), 6},
+      {"DrawingAreaStill", failing(drawingArea), 6},
+      {"TheFirstSizeAgain", ask(100), 6},
+      {"DrawingAreaThere", failing(drawingArea), 7},
+  };
+  ErrorReports reports;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(reports.Messages().size(), step.reports);
+  }
 }
 
 // Where the display goes away, Qt's threads that notice it at the same moment

@@ -10,12 +10,13 @@ bool gArmed = false;
 long gFailAt = 0;
 long gCounted = 0;
 bool gFailed = false;
+bool gFromThenOn = false;
 std::size_t gMinimumBytes = 0;
 
 void* Allocate(std::size_t size) {
   if (gArmed && size >= gMinimumBytes) {
     ++gCounted;
-    if (gCounted == gFailAt) {
+    if (gCounted == gFailAt || (gFromThenOn && gFailAt > 0 && gCounted > gFailAt)) {
       gFailed = true;
       throw std::bad_alloc();
     }
@@ -35,8 +36,9 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 
 namespace testing_support {
 
-FailingAllocations::FailingAllocations(long nth, std::size_t minimumBytes) {
+FailingAllocations::FailingAllocations(long nth, std::size_t minimumBytes, TFailing failing) {
   gFailAt = nth;
+  gFromThenOn = failing == TFailing::FromThenOn;
   gMinimumBytes = minimumBytes;
   gCounted = 0;
   gFailed = false;

@@ -31,13 +31,13 @@ std::string DescribeCopy(const char* picture, const char* purpose, int width, in
 }  // namespace
 
 EOutOfMemory::EOutOfMemory(const char* picture, int width, int height)
-    : EOutOfMemory(Describe(picture, width, height), width, height) {}
+    : EOutOfMemory(picture, true, Describe(picture, width, height), width, height) {}
 
-EOutOfMemory::EOutOfMemory(std::string text, int width, int height)
-    : FWidth(width), FHeight(height), FText(std::move(text)) {}
+EOutOfMemory::EOutOfMemory(const char* picture, bool newSize, std::string text, int width, int height)
+    : FPicture(picture), FNewSize(newSize), FWidth(width), FHeight(height), FText(std::move(text)) {}
 
 EOutOfMemory EOutOfMemory::ForCopy(const char* picture, const char* purpose, int width, int height) {
-  return EOutOfMemory(DescribeCopy(picture, purpose, width, height), width, height);
+  return EOutOfMemory(picture, false, DescribeCopy(picture, purpose, width, height), width, height);
 }
 
 std::string DescribeAllocationFailure(const std::bad_alloc& error) {

@@ -19,11 +19,17 @@ class EOutOfMemory : public std::bad_alloc {
 
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
+  // What could not be made ("drawing area"), and whether it was that picture
+  // at a new size (false: a copy of it).
+  const char* Picture() const { return FPicture; }
+  bool IsNewSize() const { return FNewSize; }
   const char* what() const noexcept override { return FText.c_str(); }
 
  private:
-  EOutOfMemory(std::string text, int width, int height);
+  EOutOfMemory(const char* picture, bool newSize, std::string text, int width, int height);
 
+  const char* FPicture;
+  bool FNewSize;
   int FWidth;
   int FHeight;
   std::string FText;
