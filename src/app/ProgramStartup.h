@@ -8,5 +8,6 @@
 
 platform::TProgramDescription ProgramDescription();
 
-// Called first thing in main, before any picture is allocated.
+// Called first thing in main, before any picture is allocated and before
+// any thread starts (a thread's heap is chosen with its first allocation).
 void TuneMemoryForPictures();

@@ -1,14 +1,20 @@
 #include "DisplayOpening.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <private/qthreadpool_p.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,6 +44,8 @@ constexpr std::string_view kPluginsInstalled = "Available platform plugins are: 
 // own format whatever the screen's depth (VNC at 8 bits does).
 constexpr int kLowestPaintableXDepth = 15;
 
+// Qt's words where it could not start a thread.
+constexpr std::string_view kThreadRefused = "QThread::start: Thread creation error";
 // Qt's words where the connection to the display broke; it ends the process
 // right after them.
 constexpr std::string_view kDisplayLost[] = {
@@ -45,6 +53,17 @@ constexpr std::string_view kDisplayLost[] = {
     "The Wayland connection experienced a fatal error",
     "The X11 connection broke",
 };
+
+// Qt's painter splits a large fill or image conversion into pieces, hands them
+// to its global thread pool and waits until every piece is done. The pool
+// keeps a piece whose thread could not be started for ever, so the painter
+// waits for ever: a limit on processes (ulimit -u) or on the address space
+// (ulimit -v) would hang the program in its first large paint, or in any paint
+// once its pictures had used the address space up. So the pool is given its
+// threads once, before any window exists, while they can be made, and keeps
+// them for the whole run: it never starts another. A few are as fast as many:
+// the pieces are memory-bound.
+constexpr int kMostPaintThreads = 4;
 
 // What start-up has learnt so far.
 struct TOpening {
@@ -56,6 +75,10 @@ struct TOpening {
   std::string NotLoaded;    // a plugin Qt has found and could not start
   bool DisplayUnanswered = false;
   bool Active = false;      // Qt is opening the display
+  // Qt is starting the threads the program cannot run without (opening the
+  // display among them): one the system refuses ends the program.
+  bool StartingThreads = false;
+  bool PreparingPaintThreads = false;  // a refused one is counted, not fatal
 };
 
 TOpening gOpening;
@@ -181,6 +204,64 @@ std::string UnpaintableDepth(int depth) {
          "-bit colour); run the display at 24-bit colour (15, 16 or 30 bits work too) and start it again.";
 }
 
+std::string NoThreads() {
+  return gOpening.Who +
+         " cannot start: the system refuses it the threads it needs to draw (a limit on processes, ulimit -u, "
+         "or on memory, ulimit -v, is reached); raise the limit or end other programs, and start it again.";
+}
+
+// A pool thread that could not be started stays in the pool's books as busy
+// for good, with its piece: the pool would count on it, and Qt's end would
+// wait for it. It is taken out of them again (it never ran, so nothing else
+// knows it; the thread object and its piece are left as they are).
+bool TakeBackUnstartedThreads(QThreadPool* pool) {
+  auto* books = static_cast<QThreadPoolPrivate*>(QObjectPrivate::get(pool));
+  const QMutexLocker lock(&books->mutex);
+  bool any = false;
+  for (auto it = books->allThreads.begin(); it != books->allThreads.end();) {
+    // Qt's pool thread derives from QThread alone: its address is the QThread's.
+    const QThread* thread = reinterpret_cast<const QThread*>(*it);
+    if (!thread->isRunning() && !books->expiredThreads.contains(*it)) {
+      it = books->allThreads.erase(it);
+      --books->activeThreads;
+      any = true;
+    } else {
+      ++it;
+    }
+  }
+  return any;
+}
+
+// Starts the pool's threads one at a time, each held busy until all are
+// there, so that every start makes a new one; stops at the first the system
+// refuses. Returns how many the pool has for good.
+int PreparePaintThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int wanted = std::clamp(QThread::idealThreadCount(), 1, kMostPaintThreads);
+  pool->setExpiryTimeout(-1);
+  pool->setMaxThreadCount(wanted);
+  // Shared with the pieces, which may still be leaving it when this returns.
+  struct THold {
+    QSemaphore Started, Released, Done;
+  };
+  const auto hold = std::make_shared<THold>();
+  int made = 0;
+  while (made < wanted) {
+    pool->start([hold] {
+      hold->Started.release();
+      hold->Released.acquire();
+      hold->Done.release();
+    });
+    if (TakeBackUnstartedThreads(pool)) break;
+    ++made;
+  }
+  hold->Started.acquire(made);
+  hold->Released.release(made);
+  hold->Done.acquire(made);
+  pool->setMaxThreadCount(std::max(made, 1));
+  return made;
+}
+
 // Where the display goes away, more than one of Qt's threads may notice at
 // once, and each would say so before the first ends the process. The first
 // says it and ends the process at once, as Qt would; the others wait for that.
@@ -194,13 +275,21 @@ std::string UnpaintableDepth(int depth) {
   for (;;) pause();
 }
 
-// While Qt opens the display its complaints are replaced by one clear
-// sentence; where the display goes away, Qt's own is said once.
+// While Qt opens the display its complaints are replaced by one clear sentence;
+// so they are while it starts the threads the program needs, and where the
+// display goes away.
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const std::string text = message.toStdString();
   if (std::any_of(std::begin(kDisplayLost), std::end(kDisplayLost),
                   [&](std::string_view lead) { return std::string_view(text).starts_with(lead); }))
     EndForLostDisplay(text);
+  if (std::string_view(text).starts_with(kThreadRefused)) {
+    if (gOpening.PreparingPaintThreads) return;
+    if (gOpening.StartingThreads) {
+      Say(NoThreads());
+      std::_Exit(1);
+    }
+  }
   if (gOpening.Active) {
     if (type == QtFatalMsg) {
       Say(FailedStart(text));
@@ -225,11 +314,25 @@ void RequireDisplayNamed(int argc, char** argv, const TProgramDescription& progr
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv) {
   gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
   gOpening.Active = true;
+  gOpening.StartingThreads = true;
   auto application = std::make_unique<QApplication>(argc, argv);
   gOpening.Active = false;
+  // The accessibility bridge starts Qt's D-Bus thread and waits for it to
+  // answer: started now rather than with the first control's name, so that
+  // where it cannot start the program says so instead of waiting for ever.
+  QAccessible::isActive();
+  gOpening.StartingThreads = false;
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (QGuiApplication::platformName() == QLatin1String("xcb") && screen && screen->depth() < kLowestPaintableXDepth) {
     Say(UnpaintableDepth(screen->depth()));
+    application.reset();
+    std::exit(1);
+  }
+  gOpening.PreparingPaintThreads = true;
+  const int paintThreads = PreparePaintThreads();
+  gOpening.PreparingPaintThreads = false;
+  if (paintThreads == 0) {
+    Say(NoThreads());
     application.reset();
     std::exit(1);
   }
