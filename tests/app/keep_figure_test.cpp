@@ -137,13 +137,25 @@ TEST(KeptFileNames, PictureAndVectorsOfOneFrameShareTheirNameAndTheLastFolder) {
   auto form = FormWithFigure();
   ErrorReports errors;
   QTemporaryDir folder;
-  TDialogAnswer saved(ChooseFile(folder.filePath("mine.png")));
-  PressAndAnswer(*form, Qt::Key_S, Qt::ControlModifier, saved);
-  TDialogAnswer exported(Cancel());
+  QString pictureName;
+  {
+    // Gone before the next dialog, which it would answer too.
+    TDialogAnswer saved([&](QFileDialog& dialog) {
+      pictureName = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+      ChooseFile(folder.filePath("mine.png"))(dialog);
+    });
+    PressAndAnswer(*form, Qt::Key_S, Qt::ControlModifier, saved);
+  }
+  QString vectorsName;
+  TDialogAnswer exported([&](QFileDialog& dialog) {
+    vectorsName = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+    Cancel()(dialog);
+  });
   PressAndAnswer(*form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, exported);
   EXPECT_EQ(QDir(exported.Directory()).canonicalPath(), QDir(folder.path()).canonicalPath())
       << "the dialog opens where the last file went";
-  EXPECT_EQ(QFileInfo(saved.ProposedName()).completeBaseName(), QFileInfo(exported.ProposedName()).completeBaseName());
+  EXPECT_TRUE(pictureName.endsWith(".png")) << pictureName.toStdString();
+  EXPECT_EQ(QFileInfo(pictureName).completeBaseName().toStdString(), QFileInfo(vectorsName).completeBaseName().toStdString());
   EXPECT_TRUE(errors.Messages().empty());
   StoreSetting("dialogs/save-folder", "");
 }
