@@ -266,6 +266,7 @@ class TMainForm : public platform::TForm {
   void ShowOscillator(TLabel* readout, int oscillator, const TRxSlider* slider);
   void LaunchDemonstration();
   void LaunchFirstFigure();
+  void LaunchFirst(const std::function<void()>& setFigure);
   void LaunchStartFigure(const figure_export::TFigureRecipe& recipe);
   void ApplyStart();
 

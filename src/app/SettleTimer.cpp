@@ -2,6 +2,7 @@
 // every layout it keeps the figure stopped, counts its ticks in the X caption
 // and, on the eleventh, rebuilds the drawing area at its settled size.
 
+#include <functional>
 #include <string>
 
 #include "app/MainForm.h"
@@ -43,38 +44,36 @@ void TMainForm::LaunchFirstFigure() {
     LaunchDemonstration();
 }
 
-// As the demonstration starts: the settle timer off, every control set and
-// every readout written, a fresh drawing area, the run inside this tick.
-void TMainForm::LaunchStartFigure(const figure_export::TFigureRecipe& recipe) {
+// A first figure starts as the demonstration does: the settle timer off, the
+// figure's settings, every readout written even where a value did not
+// change, a fresh drawing area, and its drawing loop inside this tick's
+// handler.
+void TMainForm::LaunchFirst(const std::function<void()>& setFigure) {
   tmr->SetEnabled(false);
   FAutoStarted = true;
-  SetFigure(recipe);
+  setFigure();
   S1Change(nullptr);
   S2Change(nullptr);
   s3Change(nullptr);
   S4Change(nullptr);
   ResetDrawingArea();
   playClick(nullptr);
+}
+
+void TMainForm::LaunchStartFigure(const figure_export::TFigureRecipe& recipe) {
+  LaunchFirst([&] { SetFigure(recipe); });
 }
 
 // The demonstration has the settings of preset 21, reached its own way: the
-// formula first, the readouts written even where a value did not change, and
-// a fresh drawing area. Its drawing loop runs inside this tick's handler.
+// formula first, then the steps.
 void TMainForm::LaunchDemonstration() {
   const presets::TPreset& demonstration = *presets::FindPreset(false, presets::kDemonstrationPreset);
-  tmr->SetEnabled(false);
-  FAutoStarted = true;
-  FPhase = demonstration.Phases;
-  r3->SetChecked(true);
-  S1->SetValue(demonstration.S1);
-  S2->SetValue(demonstration.S2);
-  s3->SetValue(demonstration.s3);
-  S4->SetValue(demonstration.S4);
-  S1Change(nullptr);
-  S2Change(nullptr);
-  s3Change(nullptr);
-  S4Change(nullptr);
-  ResetDrawingArea();
-  playClick(nullptr);
+  LaunchFirst([&] {
+    FPhase = demonstration.Phases;
+    r3->SetChecked(true);
+    S1->SetValue(demonstration.S1);
+    S2->SetValue(demonstration.S2);
+    s3->SetValue(demonstration.s3);
+    S4->SetValue(demonstration.S4);
+  });
 }
-

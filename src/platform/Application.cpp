@@ -129,15 +129,24 @@ void TApplication::Terminate() {
   QCoreApplication::quit();
 }
 
+namespace {
+
+// A message as a person reads it: a sentence, ending in a full stop.
+QString Sentence(const std::string& message) {
+  std::string text = message;
+  if (!text.empty() && text.back() != '.') text += '.';
+  return ToQString(text);
+}
+
+}  // namespace
+
 void TApplication::HandleException(const std::string& message) noexcept {
   try {
     if (OnException) {
       OnException(message);
       return;
     }
-    std::string text = message;
-    if (!text.empty() && text.back() != '.') text += '.';
-    QMessageBox::critical(QApplication::activeWindow(), ToQString(Title), ToQString(text));
+    QMessageBox::critical(QApplication::activeWindow(), ToQString(Title), Sentence(message));
   } catch (...) {
     std::fprintf(stderr, "%s\n", message.c_str());
   }
@@ -149,9 +158,7 @@ void TApplication::ShowNote(const std::string& message) noexcept {
       OnNote(message);
       return;
     }
-    std::string text = message;
-    if (!text.empty() && text.back() != '.') text += '.';
-    auto* box = new QMessageBox(QMessageBox::Warning, ToQString(Title), ToQString(text), QMessageBox::Ok,
+    auto* box = new QMessageBox(QMessageBox::Warning, ToQString(Title), Sentence(message), QMessageBox::Ok,
                                 FMainForm ? FMainForm->Widget() : nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
