@@ -26,8 +26,9 @@ namespace {
 constexpr const char* kSaveFolderSetting = "dialogs/save-folder";
 
 // "abstract-figure-2026-12-22-143015-f3", local time: the PNG and the SVG of
-// one frame share it.
+// one frame share it. Before any frame, the time of the key.
 std::string BaseName(std::time_t frameTime, int formula) {
+  if (frameTime == 0) frameTime = std::time(nullptr);
   std::tm local{};
   localtime_r(&frameTime, &local);
   char stamp[32];
