@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -323,6 +324,60 @@ TEST(Line, ClippedEqualsUnclipped) {
     EXPECT_EQ(small.TakeDirty(), BoxOf(Rows(small)));
     EXPECT_EQ(smallCanvas.PenPos(), (TPoint{l.x1, l.y1}));
   }
+}
+
+// Every line the loop draws between two points at most 12 pixels apart, in
+// every octant: drawn wholly inside a surface (the inline path) it is the
+// closed form, step k of n along the major axis at minor offset
+// floor((2 k |minor| + n) / (2 n)), the end pixel left out; drawn on small
+// surfaces that cut it at either end or both (the clipping path), every pixel
+// they hold is the same as inside.
+TEST(Line, EveryShortLineIsTheClosedFormInsideAndClipped) {
+  constexpr int kReach = 12;
+  constexpr int kStart = 20;
+  constexpr int kWindow = 9;
+  constexpr int kSide = kStart + kReach + kWindow;  // every window lies on the surface
+  int clippedLines = 0;
+  for (int dy = -kReach; dy <= kReach; ++dy) {
+    for (int dx = -kReach; dx <= kReach; ++dx) {
+      SCOPED_TRACE(testing::Message() << "(" << dx << ", " << dy << ")");
+      TSurface inside(kSide, kSide, clWhite);
+      TCanvas canvas(&inside);
+      canvas.MoveTo(kStart, kStart);
+      canvas.LineTo(kStart + dx, kStart + dy);
+
+      std::vector<std::string> expected(kSide, std::string(kSide, '.'));
+      const int adx = dx < 0 ? -dx : dx;
+      const int ady = dy < 0 ? -dy : dy;
+      const int n = std::max(adx, ady);
+      const int minor = std::min(adx, ady);
+      for (int k = 0; k < n; ++k) {
+        const int offset = (2 * k * minor + n) / (2 * n);
+        const int x = kStart + (adx >= ady ? k : offset) * (dx < 0 ? -1 : 1);
+        const int y = kStart + (adx >= ady ? offset : k) * (dy < 0 ? -1 : 1);
+        expected[std::size_t(y)][std::size_t(x)] = '#';
+      }
+      ASSERT_EQ(Join(Rows(inside)), Join(expected));
+
+      // Windows of kWindow x kWindow pixels at offsets that leave the start,
+      // the end or both outside, in every direction.
+      for (int oy = kStart - kReach; oy <= kStart + kReach; oy += 4) {
+        for (int ox = kStart - kReach; ox <= kStart + kReach; ox += 4) {
+          TSurface small(kWindow, kWindow, clWhite);
+          TCanvas smallCanvas(&small);
+          smallCanvas.MoveTo(kStart - ox, kStart - oy);
+          smallCanvas.LineTo(kStart + dx - ox, kStart + dy - oy);
+          const auto outside = [&](int x, int y) { return x < 0 || y < 0 || x >= kWindow || y >= kWindow; };
+          clippedLines += outside(kStart - ox, kStart - oy) || outside(kStart + dx - ox, kStart + dy - oy);
+          for (int y = 0; y < kWindow; ++y)
+            for (int x = 0; x < kWindow; ++x)
+              ASSERT_EQ(small.PixelColor(x, y), inside.PixelColor(x + ox, y + oy))
+                  << "window at " << ox << ", " << oy << ", pixel " << x << ", " << y;
+        }
+      }
+    }
+  }
+  EXPECT_GT(clippedLines, 20000) << "the windows hardly ever cut the lines";
 }
 
 TEST(Line, FarOffCoordinatesAreExactAndHarmless) {
