@@ -117,14 +117,6 @@ std::uint16_t VirtualKey(int qtKey) {
   return kNoKey;
 }
 
-TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
-  TShiftState shift = 0;
-  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
-  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
-  if (modifiers & Qt::AltModifier) shift |= ssAlt;
-  return shift;
-}
-
 }  // namespace
 
 // Sees every key press of the application before its receiver does, and hands

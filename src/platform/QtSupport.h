@@ -8,6 +8,7 @@
 
 #include "platform/raster/Color.h"
 #include "Font.h"
+#include "Object.h"
 
 namespace platform {
 
@@ -17,6 +18,15 @@ inline QColor ToQColor(TColor color) {
 }
 
 inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+// Shift, Ctrl and Alt of a key or mouse event.
+inline TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
+  TShiftState shift = 0;
+  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+  if (modifiers & Qt::AltModifier) shift |= ssAlt;
+  return shift;
+}
 
 // Face names as the form stores them, resolved through the program's table of
 // substitutes (TApplication::SetFontSubstitutes); a face not in it is used as is.
