@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/FigureRecord.h"
+#include "engine/FrameRules.h"
 #include "engine/Oscillators.h"
 #include "engine/OutputsAhead.h"
 #include "export/FigureRecipe.h"
@@ -219,14 +220,11 @@ class TMainForm : public platform::TForm {
   // what the loop costs besides them (benchmarks).
   void DrawPointsWithoutPumps(long count);
 
-  // Runs may nest, one per start during a run, up to this many; a start at
-  // the bound leaves the runs as they are. Each level holds a few pump frames
-  // on the stack, so the bound keeps the deepest nesting far from its end.
-  static constexpr int kMaxNestedRuns = 32;
+  static constexpr int kMaxNestedRuns = engine::kMaxNestedRuns;
   // Layouts nest through the rebuild's pump. Past this depth a further layout
   // is only marked as due, and the innermost running one repeats itself.
   static constexpr int kMaxNestedLayouts = 8;
-  static constexpr int kFramePoints = 20000;
+  static constexpr int kFramePoints = engine::kFramePoints;
   // The highest pace the keys set; beyond any machine's speed.
   static constexpr int kMostPace = 1 << 30;
 

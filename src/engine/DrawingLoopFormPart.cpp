@@ -17,9 +17,8 @@ using namespace platform;
 namespace {
 
 constexpr TColor kGlyphBackground = clOlive;  // the bottom-left pixel: transparent
-// The lines to these points of every frame are black in buffered mode.
-constexpr int kHiddenStretchFirst = 101;
-constexpr int kHiddenStretchLast = 299;
+using engine::kHiddenStretchFirst;  // FrameRules.h
+using engine::kHiddenStretchLast;
 // sFP's range; the marker spacing is kMarkerSpacingBase - sFP.
 constexpr int kMarkerSliderMin = 1;
 constexpr int kMarkerSliderMax = 100;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/FrameRules.h"
 #include "engine/Oscillators.h"
 #include "platform/raster/Color.h"
 #include "platform/raster/Types.h"
@@ -66,16 +67,12 @@ class TFigurePicture {
   bool FComplete = true;
 };
 
-// Buffered mode shows its picture this many pixels right of and below its
-// place on the drawing area, shrunk by as much to fit.
-constexpr int kFrameInset = 17;
-
 class TFigureRecord {
  public:
-  // Each picture's storage at first: a frame's points, and a few more for the
-  // runs nested in it, which each end after at most one more point once a
-  // stop is requested.
-  static constexpr int kCapacity = 20000 + 64;
+  // Each picture's storage at first: a frame's points, and more for the runs
+  // nested in it, which each end after at most one more point once a stop is
+  // requested: twice that.
+  static constexpr int kCapacity = kFramePoints + 2 * kMaxNestedRuns;
 
   TFigureRecord();
 

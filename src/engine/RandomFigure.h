@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "engine/FrameRules.h"
 #include "engine/Oscillators.h"
 
 namespace engine {
@@ -63,7 +64,7 @@ struct TDrawingArea {
 };
 
 // One frame, as the loop shows it.
-constexpr int kJudgedPoints = 20000;
+constexpr int kJudgedPoints = kFramePoints;
 
 // Side of a coverage cell, in pixels.
 constexpr int kCoverageCell = 32;
