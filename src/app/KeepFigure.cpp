@@ -36,24 +36,18 @@ std::string BaseName(std::time_t frameTime, int formula) {
   return std::string("abstract-figure-") + stamp + "-f" + std::to_string(formula);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 // The contents go to the file only once a name is chosen; a cancelled dialog
 // writes nothing. The dialog opens where the last file was saved.
 void AskAndWrite(const char* title, const char* filter, const char* extension, const std::string& baseName,
                  const std::string& contents) {
   TSaveDialog dialog;
   dialog.Title = title;
-  dialog.InitialDir = StoredSetting(kSaveFolderSetting);
-  if (dialog.InitialDir.empty()) dialog.InitialDir = PicturesFolder();
+  dialog.InitialDir = RememberedFolder(kSaveFolderSetting, PicturesFolder());
   dialog.FileName = baseName + "." + extension;
   dialog.Filter = filter;
   dialog.DefaultExt = extension;
   if (!dialog.Execute()) return;
-  StoreSetting(kSaveFolderSetting, FolderOf(dialog.FileName));
+  RememberFolderOf(kSaveFolderSetting, dialog.FileName);
   TFileWriter::Write(dialog.FileName, contents);
 }
 

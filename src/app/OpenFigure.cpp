@@ -25,11 +25,6 @@ namespace {
 
 constexpr const char* kOpenFolderSetting = "dialogs/open-folder";
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 }  // namespace
 
 TFigureRecipe TMainForm::Recipe() const {
@@ -97,11 +92,10 @@ void TMainForm::RandomFigure() { ApplyRecipe(RandomRecipe()); }
 void TMainForm::OpenFigure() {
   TOpenDialog dialog;
   dialog.Title = "Open figure";
-  dialog.InitialDir = StoredSetting(kOpenFolderSetting);
-  if (dialog.InitialDir.empty()) dialog.InitialDir = PicturesFolder();
+  dialog.InitialDir = RememberedFolder(kOpenFolderSetting, PicturesFolder());
   dialog.Filter = "Figures (*.png *.svg *" + std::string(figure_export::kRecipeFileExtension) + ");;All files (*)";
   if (!dialog.Execute()) return;
-  StoreSetting(kOpenFolderSetting, FolderOf(dialog.FileName));
+  RememberFolderOf(kOpenFolderSetting, dialog.FileName);
   OpenFigureFile(dialog.FileName);
 }
 

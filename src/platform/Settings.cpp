@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include "QtSupport.h"
@@ -28,6 +29,15 @@ void StoreSetting(const std::string& key, const std::string& value) {
   QSettings settings(QSettings::NativeFormat, QSettings::UserScope, ToQString(gSettingsName), ToQString(gSettingsName));
   settings.setValue(ToQString(key), ToQString(value));
   settings.sync();
+}
+
+std::string RememberedFolder(const std::string& key, const std::string& otherwise) {
+  const std::string folder = StoredSetting(key);
+  return folder.empty() ? otherwise : folder;
+}
+
+void RememberFolderOf(const std::string& key, const std::string& path) {
+  StoreSetting(key, QFileInfo(ToQString(path)).absolutePath().toStdString());
 }
 
 }  // namespace platform

@@ -16,4 +16,9 @@ void SetSettingsName(const std::string& name);
 std::string StoredSetting(const std::string& key);
 void StoreSetting(const std::string& key, const std::string& value);
 
+// The folder a dialog last used, stored under `key`, else `otherwise`; and
+// the storing of the folder a chosen file lies in.
+std::string RememberedFolder(const std::string& key, const std::string& otherwise);
+void RememberFolderOf(const std::string& key, const std::string& path);
+
 }  // namespace platform

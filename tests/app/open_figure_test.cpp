@@ -24,6 +24,7 @@
 #include "driver/PumpWatch.h"
 #include "engine/RandomFigure.h"
 #include "export/FigureRecipe.h"
+#include "platform/Settings.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -273,6 +274,25 @@ TEST_P(NotAFigure, ChangesNothingAndSaysWhichFileAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Files, NotAFigure, ::testing::ValuesIn(kNotFigures),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The open dialog starts where the last figure was opened from.
+TEST(OpenDialog, OpensWhereTheLastFigureCameFrom) {
+  StoreSetting("dialogs/open-folder", "");
+  QTemporaryDir folder;
+  const QString path = Written(folder, "kept.agfigure", QByteArray::fromStdString(figure_export::RecipeText(SampleRecipe())));
+  auto form = CreateMainForm();
+  ErrorReports errors;
+  StartAndDraw(*form, [&] {
+    TDialogAnswer answer(ChooseFile(path));
+    PressAndAnswer(*form, Qt::Key_O, Qt::ControlModifier, answer);
+  });
+  EXPECT_EQ(form->Recipe(), SampleRecipe());
+  TDialogAnswer again(Cancel());
+  PressAndAnswer(*form, Qt::Key_O, Qt::ControlModifier, again);
+  EXPECT_EQ(QDir(again.Directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+  EXPECT_TRUE(errors.Messages().empty());
+  StoreSetting("dialogs/open-folder", "");
+}
 
 TEST(PasteFigure, TextThatIsNoRecipeChangesNothingAndNamesTheClipboard) {
   auto form = CreateMainForm();
