@@ -43,8 +43,7 @@ figure_export::TRecipeReading ReadFigureFile(const std::string& path) {
   return figure_export::ReadRecipeFrom(bytes);
 }
 
+// The error report and the note end it with a full stop.
 std::string CouldNotOpen(const std::string& source, const std::string& reason) {
-  std::string message = "Could not open a figure from " + source + ": " + reason;
-  if (!message.empty() && message.back() != '.') message += '.';
-  return message;
+  return "Could not open a figure from " + source + ": " + reason;
 }

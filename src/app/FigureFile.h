@@ -10,5 +10,5 @@
 
 figure_export::TRecipeReading ReadFigureFile(const std::string& path);
 
-// "Could not open a figure from "PATH": REASON." for the message a person reads.
+// "Could not open a figure from "PATH": REASON", the message a person reads.
 std::string CouldNotOpen(const std::string& source, const std::string& reason);

@@ -28,8 +28,6 @@ std::string Limited(const QByteArray& bytes, std::size_t limit) {
 
 }  // namespace
 
-void TClipboard::SetPicture(const TSurface& surface) { QGuiApplication::clipboard()->setImage(CopyForClipboard(surface)); }
-
 void TClipboard::SetPicture(const TSurface& surface, const std::string& key, const std::string& text) {
   QImage copy = CopyForClipboard(surface);
   copy.setText(ToQString(key), ToQString(text));

@@ -10,11 +10,9 @@ namespace platform {
 
 class TClipboard {
  public:
-  // Puts a copy of the surface's pixels on the clipboard as an image;
+  // Puts a copy of the surface's pixels on the clipboard as an image carrying
+  // `text` under `key` (a PNG text chunk where the picture is taken as PNG);
   // EOutOfMemory where the copy cannot be made.
-  void SetPicture(const TSurface& surface);
-  // The same, the image carrying `text` under `key` (a PNG text chunk where
-  // the picture is taken as PNG).
   void SetPicture(const TSurface& surface, const std::string& key, const std::string& text);
 
   void SetText(const std::string& text);
