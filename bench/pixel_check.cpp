@@ -4,14 +4,13 @@
 // pump a full pass of the platform's dispatcher (the plain pump) and once with
 // the fast path. Near its end each run meets a script of changes made from
 // inside its pumps, as the user makes them (gains, steps, phases, the
-// formula). The plain pump's runs leave the sines and cosines to the loop;
-// the fast path's take them from the helper thread that works them out ahead,
-// where there is a second processor. Each run starts from the same pictures, pens and phases; after it
+// formula). Each run starts from the same pictures, pens and phases; after it
 // the hashes of the drawing area's surface and of the buffer, the pens and the
 // phases (bit for bit) are compared between the two pumps and with a model of
-// the pass that uses the plain arithmetic: sine and cosine called one by one,
-// every step, gain and width / 6 divided afresh for every point, rounding by
-// std::nearbyint. Any difference is printed and makes the exit status 1.
+// the pass that uses the plain arithmetic: the sines and cosines worked out
+// for every point (by the program's one function for them), every step, gain
+// and width / 6 divided afresh for every point, rounding by std::nearbyint.
+// Any difference is printed and makes the exit status 1.
 //
 //   pixel_check [passes per run (150000)]
 //
@@ -29,6 +28,7 @@
 
 #include "BenchSupport.h"
 #include "app/ProgramStartup.h"
+#include "engine/SinesCosines.h"
 #include "platform/EventDispatcher.h"
 
 using namespace platform;
@@ -44,11 +44,6 @@ constexpr int kHiddenStretchLast = 299;
 // Passes before the end of a run from which a watch looks in every pump: the
 // coarse watch before must not let a run pass its end, even on a loaded machine.
 constexpr long kCloseWatch = 25000;
-
-// Called through pointers, so that the compiler cannot make the pair one
-// sincos: the model gets each value from its own function.
-double (*volatile gSine)(double) = static_cast<double (*)(double)>(std::sin);
-double (*volatile gCosine)(double) = static_cast<double (*)(double)>(std::cos);
 
 std::uint64_t Fnv(std::uint64_t hash, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -110,7 +105,6 @@ void Put(TCanvas& canvas, const TPicture& picture) {
 struct TOutcome {
   long Passes = 0;
   long FullPumps = 0;  // pumps that made a full pass of the platform's dispatcher (not compared)
-  long Ahead = 0;      // points whose sines and cosines the helper had ready (not compared)
   std::uint64_t DrawingArea = 0;
   std::uint64_t Buffer = 0;
   engine::TPhases Phases{};
@@ -206,16 +200,10 @@ class TModel {
         if (pass == passes - change.BeforeEnd) change.Apply(settings, phases);
       TCanvas* buffer = FBuffer.Canvas();
       buffer->Pen.Color = FPenColor;
-      double X[4];
-      double Y[4];
-      for (int k = 0; k < 4; ++k) {
-        X[k] = gSine(phases[std::size_t(k)]);
-        Y[k] = gCosine(phases[std::size_t(k)]);
-      }
+      engine::TOutputs outputs;
+      engine::SinesAndCosines(phases, outputs.X, outputs.Y);
       const engine::TGains gains{settings.G[0] / 100.0, settings.G[1] / 100.0, settings.G[2] / 100.0,
                                  settings.G[3] / 100.0};
-      engine::TOutputs outputs;
-      for (std::size_t k = 0; k < 4; ++k) outputs.X[k] = X[k], outputs.Y[k] = Y[k];
       const engine::TMixedPoint point = engine::Mix(settings.Formula, outputs, gains);
       if (++counter >= TMainForm::kFramePoints) {
         Refresh(settings.Direct, width, height);
@@ -242,7 +230,7 @@ class TModel {
       phases[2] = phases[2] + settings.S[2] / 100000.0;
       phases[3] = phases[3] + settings.S[3] / 1000000.0;
     }
-    return TOutcome{passes, 0, 0, HashOf(FArea.Surface()), HashOf(FBuffer.Surface()), phases, PensOf(*FArea.Canvas()),
+    return TOutcome{passes, 0, HashOf(FArea.Surface()), HashOf(FBuffer.Surface()), phases, PensOf(*FArea.Canvas()),
                     PensOf(*FBuffer.Canvas())};
   }
 
@@ -329,29 +317,22 @@ struct TStart {
 };
 
 TOutcome RunForm(TMainForm* form, const TStart& start, const TSettings& settings, long passes,
-                 const std::vector<TChange>& script, bool fastPath, bool ahead, int& retries) {
+                 const std::vector<TChange>& script, bool fastPath, int& retries) {
   TEventDispatcher* dispatcher = TEventDispatcher::Instance();
-  engine::TOutputsAhead& helper = form->OutputsAhead();
-  const bool helperWas = helper.Enabled();
   for (int attempt = 0;; ++attempt) {
     Put(*form->pb->Canvas(), start.Area);
     Put(*form->Buffer()->Canvas(), start.Buffer);
     form->SetPhase(start.Phases);
     ApplyToForm(form, settings);
     dispatcher->SetFastPath(fastPath);
-    helper.SetEnabled(ahead && helperWas);
     TExactRun run(form, settings, passes, script);
     const long fullBefore = dispatcher->FullPasses();
-    const long takenBefore = helper.Taken();
     const long done = run.Run();
     const long fullPumps = dispatcher->FullPasses() - fullBefore;
-    const long taken = helper.Taken() - takenBefore;
     dispatcher->SetFastPath(true);
-    helper.SetEnabled(helperWas);
     if (done == passes) {
       return TOutcome{done,
                       fullPumps,
-                      taken,
                       HashOf(form->pb->Surface()),
                       HashOf(form->Buffer()->Surface()),
                       form->Phase(),
@@ -388,9 +369,6 @@ int main(int argc, char** argv) {
               bench::PlatformName().c_str(), form->pb->Width(), form->pb->Height(), buffer->Width(),
               buffer->Height(), passes);
 
-  // The plain run is also the program without its helper thread.
-  const bool helperAvailable = form->OutputsAhead().Enabled();
-  long aheadInAll = 0;
   int failures = 0;
   int retries = 0;
   engine::TPhases phases{0.25, 1.0, std::acos(-1.0) / 4, 0.0};
@@ -406,15 +384,14 @@ int main(int argc, char** argv) {
         const TStart start{Take(*form->pb->Canvas()), Take(*form->Buffer()->Canvas()), phases};
         TModel model(start.Area, start.Buffer, background, form->PenColor());
         const TOutcome expected = model.Run(settings, start.Phases, passes, script);
-        const TOutcome plain = RunForm(form, start, settings, passes, script, false, false, retries);
-        const TOutcome fast = RunForm(form, start, settings, passes, script, true, true, retries);
-        aheadInAll += fast.Ahead;
+        const TOutcome plain = RunForm(form, start, settings, passes, script, false, retries);
+        const TOutcome fast = RunForm(form, start, settings, passes, script, true, retries);
         bench::Require(form->Buffer() == buffer, "the same buffer all along");
         const bool same = Same(plain, expected) && Same(fast, expected);
         if (!same) ++failures;
-        std::printf("formula %d %-8s markers %-3s: %s; %s; full pumps: plain %ld, fast %ld of %ld; ready ahead %ld\n",
-                    formula, direct ? "direct" : "buffered", markers ? "on" : "off", same ? "identical" : "DIFFERENT",
-                    Describe(fast).c_str(), plain.FullPumps, fast.FullPumps, 2 * passes, fast.Ahead);
+        std::printf("formula %d %-8s markers %-3s: %s; %s; full pumps: plain %ld, fast %ld of %ld\n", formula,
+                    direct ? "direct" : "buffered", markers ? "on" : "off", same ? "identical" : "DIFFERENT",
+                    Describe(fast).c_str(), plain.FullPumps, fast.FullPumps, 2 * passes);
         if (!same) {
           std::printf("  model      %s\n  plain pump %s\n  fast pump  %s\n", Describe(expected).c_str(),
                       Describe(plain).c_str(), Describe(fast).c_str());
@@ -424,13 +401,6 @@ int main(int argc, char** argv) {
       }
   std::printf("pixel check: %s (%d of %d cases differ; %d runs repeated for a late watch)\n",
               failures == 0 ? "identical" : "DIFFERENT", failures, 2 * 2 * engine::kFormulaCount, retries);
-  // With a helper the fast runs must have drawn from it, or they checked nothing of it.
-  if (helperAvailable)
-    std::printf("helper thread: %ld of %ld points of the fast runs ready ahead\n", aheadInAll,
-                2 * 2 * engine::kFormulaCount * passes);
-  else
-    std::printf("helper thread: off (one processor or AG_ONE_THREAD=1); the runs are the loop's own arithmetic\n");
-  const bool helperChecked = !helperAvailable || aheadInAll > 0;
-  if (!helperChecked) std::printf("pixel check: the helper thread had no point ready in any run\n");
-  return failures == 0 && helperChecked ? 0 : 1;
+  std::printf("sines and cosines: SLEEF, %s\n", engine::SinesAndCosinesKind());
+  return failures == 0 ? 0 : 1;
 }

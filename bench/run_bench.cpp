@@ -2,15 +2,15 @@
 // fast runs of the demonstration's settings go in buffered and in direct mode
 // against what the two pumps of a pass allow, how often the drawing area
 // reaches the paint path meanwhile, what a pass costs without its pumps,
-// what the idle window costs, and what memory the window holds at that size
-// and after many rebuilds of its drawing area. Keeping the figure's points
-// (for the vector export) is measured by runs with it on and off side by side.
+// what a paced run and the idle window cost, and what memory the window holds
+// at that size and after many rebuilds of its drawing area. Keeping the
+// figure's points (for the vector export) is measured by runs with it on and
+// off side by side. Every CPU figure is the process's, all threads together.
 //
 //   run_bench [run seconds (3)] [rebuilds (1000)] [on/off pairs (5)]
 //
-// The sines and cosines are worked out ahead on a second processor where
-// there is one; pin it to two (taskset -c 2,3) for steadier figures. The
-// pass without pumps is also measured with that helper off, side by side.
+// The program draws on one thread; pin it to one processor (taskset -c 3)
+// for steadier figures.
 //
 // Runs on the display named by DISPLAY, else on Qt's offscreen platform.
 
@@ -181,23 +181,30 @@ void ComparePointKeeping(TMainForm* form, bool direct, double seconds, int pairs
 // Steps 2 to 7 of the form's own pass, its pumps left out, with the same
 // settings, arithmetic and canvases (the form's FBuffer and pb's canvas), the
 // figure's points kept or not as `keep` says. The phases are put back
-// afterwards, so the form's own stay as they were.
-double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, bool keep, long points, bool ahead = true) {
+// afterwards, so the form's own stay as they were. Wall and CPU time per point.
+struct TPerPoint {
+  double Nanoseconds;
+  double CpuNanoseconds;
+};
+
+TPerPoint PerPointWithoutPumps(TMainForm* form, bool direct, bool keep, long points) {
   bench::ApplyDemonstrationSettings(form, direct);
   form->Figure().SetEnabled(keep);
-  engine::TOutputsAhead& helper = form->OutputsAhead();
-  const bool helperWas = helper.Enabled();
-  helper.SetEnabled(ahead && helperWas);
   const engine::TPhases phases = form->Phase();
+  const double startCpu = bench::CpuMilliseconds();
   const auto start = Clock::now();
   form->DrawPointsWithoutPumps(points);
-  const double nanoseconds = SecondsSince(start) * 1e9 / double(points);
+  const TPerPoint perPoint{SecondsSince(start) * 1e9 / double(points),
+                           (bench::CpuMilliseconds() - startCpu) * 1e6 / double(points)};
   form->SetPhase(phases);
   form->Figure().SetEnabled(true);
-  helper.SetEnabled(helperWas);
   // Let the marked changes reach the screen before anything else is measured.
   driver::PumpFor(100);
-  return nanoseconds;
+  return perPoint;
+}
+
+double NanosecondsPerPointWithoutPumps(TMainForm* form, bool direct, bool keep, long points) {
+  return PerPointWithoutPumps(form, direct, keep, points).Nanoseconds;
 }
 
 struct TOnOff {
@@ -219,24 +226,20 @@ TOnOff SideBySide(TMeasure measure) {
   return TOnOff{on[2], off[2]};
 }
 
-// The pass without pumps with the sines and cosines worked out ahead and
-// without, side by side, the order alternating; and the share of points the
-// helper had ready.
-void CompareHelper(TMainForm* form, bool direct) {
-  engine::TOutputsAhead& helper = form->OutputsAhead();
-  if (!helper.Enabled()) {
-    std::printf("%-8s helper thread: off (one processor, AG_ONE_THREAD=1 or no thread to spare)\n", ModeName(direct));
-    return;
-  }
-  const long takenBefore = helper.Taken();
-  const long missedBefore = helper.Missed();
-  const TOnOff ns =
-      SideBySide([&](bool ahead) { return NanosecondsPerPointWithoutPumps(form, direct, true, 2'000'000, ahead); });
-  const double taken = double(helper.Taken() - takenBefore);
-  const double missed = double(helper.Missed() - missedBefore);
-  std::printf("%-8s helper thread, pass without pumps: on %.1f ns per point, off %.1f ns (medians of 5); "
-              "on, %.1f %% of points were ready\n",
-              ModeName(direct), ns.On, ns.Off, 100.0 * taken / std::max(1.0, taken + missed));
+// A run paced as Ctrl+Minus paces it, halved `halvings` times from the rate
+// of the last frame drawn: the points per second it draws and the share of a
+// processor it keeps busy meanwhile.
+void MeasurePacedRun(TMainForm* form, bool direct, double seconds, int halvings) {
+  bench::ApplyDemonstrationSettings(form, direct);
+  TimedRun(form, 1.0);  // a frame drawn unpaced, whose rate the first halving halves
+  for (int i = 0; i < halvings; ++i) form->HalvePace();
+  const int pace = form->Pace();
+  const TRunFigures run = TimedRun(form, seconds);
+  form->RemovePace();
+  std::printf("%-8s paced run at 1/%d of the last frame's rate (%d points/s): %.2f s, %.0f passes/s; CPU %.0f ms, "
+              "%.3f of a processor\n",
+              ModeName(direct), 1 << halvings, pace, run.Seconds, double(run.Passes) / run.Seconds,
+              run.CpuMilliseconds, run.CpuMilliseconds / (run.Seconds * 1e3));
 }
 
 // Counts every event Qt delivers while installed.
@@ -326,14 +329,18 @@ int main(int argc, char** argv) {
 
   for (bool direct : {false, true}) MeasureRun(form, direct, runSeconds, 3);
   for (bool direct : {false, true}) {
-    std::vector<double> rounds;
-    for (int round = 0; round < 5; ++round) rounds.push_back(NanosecondsPerPointWithoutPumps(form, direct, true, 4'000'000));
-    std::sort(rounds.begin(), rounds.end());
-    std::printf("%-8s pass without pumps: %.1f ns per point\n", ModeName(direct), rounds[rounds.size() / 2]);
-    std::printf("%-8s pass without pumps over %zu rounds: median %.1f, lowest %.1f, highest %.1f ns per point\n",
-                ModeName(direct), rounds.size(), rounds[rounds.size() / 2], rounds.front(), rounds.back());
+    std::vector<TPerPoint> rounds;
+    for (int round = 0; round < 5; ++round) rounds.push_back(PerPointWithoutPumps(form, direct, true, 4'000'000));
+    std::sort(rounds.begin(), rounds.end(),
+              [](const TPerPoint& a, const TPerPoint& b) { return a.Nanoseconds < b.Nanoseconds; });
+    const TPerPoint& median = rounds[rounds.size() / 2];
+    std::printf("%-8s pass without pumps: %.1f ns per point\n", ModeName(direct), median.Nanoseconds);
+    std::printf("%-8s pass without pumps over %zu rounds: median %.1f, lowest %.1f, highest %.1f ns per point; "
+                "CPU %.1f ns per point in the median round\n",
+                ModeName(direct), rounds.size(), median.Nanoseconds, rounds.front().Nanoseconds,
+                rounds.back().Nanoseconds, median.CpuNanoseconds);
   }
-  for (bool direct : {false, true}) CompareHelper(form, direct);
+  for (bool direct : {false, true}) MeasurePacedRun(form, direct, runSeconds, 3);
   for (bool direct : {false, true}) ComparePointKeeping(form, direct, runSeconds, keepingPairs);
   for (bool direct : {false, true}) {
     const TOnOff ns =

@@ -9,7 +9,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-private-dev libxcb1-dev libgl-dev libqt6svg6 qt6-wayland
-  fonts-liberation
+  libsleef-dev fonts-liberation
 )
 package_packages=(dpkg-dev file)
 test_packages=(

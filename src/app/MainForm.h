@@ -18,7 +18,6 @@
 #include "engine/FigureRecord.h"
 #include "engine/FrameRules.h"
 #include "engine/Oscillators.h"
-#include "engine/OutputsAhead.h"
 #include "export/FigureRecipe.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
@@ -189,9 +188,6 @@ class TMainForm : public platform::TForm {
   static void SetStart(TStart start);
   // The points the loop keeps of the figure; on unless a benchmark turns it off.
   engine::TFigureRecord& Figure() { return FFigure; }
-  // The sines and cosines worked out ahead; on where it pays, unless a
-  // benchmark or a check turns it off.
-  engine::TOutputsAhead& OutputsAhead() { return FAhead; }
 
   // State, readable for tests and benchmarks.
   TColor PanelColor() const { return FPanelColor; }
@@ -317,7 +313,6 @@ class TMainForm : public platform::TForm {
 
   engine::TFigureRecord FFigure;
   engine::TPointArithmetic FArithmetic;  // the loop's, shared by nested runs
-  engine::TOutputsAhead FAhead{engine::TOutputsAhead::Worthwhile()};  // the sines and cosines ahead
 };
 
 extern TMainForm* MainForm;

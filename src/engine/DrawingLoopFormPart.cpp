@@ -142,15 +142,12 @@ void TMainForm::Pass(TRun& run) {
 
 // Steps 2 to 7 of the pass. Every setting is read afresh where it is used;
 // FArithmetic works out again what depends on a setting that has changed.
-// The sines and cosines come from FAhead where it has them ready for exactly
-// these phases, and else are worked out here.
 void TMainForm::DrawPoint(TRun& run) {
   // 2. The buffer's pen, in both modes.
   FBuffer->Canvas()->Pen.Color = FPenColor;
   // 3. The mixed point of this moment's phases, gains and formula.
   const int formula = SelectedFormula();
-  const engine::TOutputs* ahead = FAhead.Take(FPhase);
-  const engine::TOutputs& outputs = ahead ? *ahead : FArithmetic.Outputs(FPhase);
+  const engine::TOutputs& outputs = FArithmetic.Outputs(FPhase);
   const engine::TMixedPoint point = engine::Mix(formula, outputs, FArithmetic.Gains(ReadGains()));
   // 4. Count the point into its frame; the 20,000th refreshes the picture.
   if (++run.Counter >= kFramePoints) {
@@ -172,10 +169,8 @@ void TMainForm::DrawPoint(TRun& run) {
     DrawDirect(run, px, py, exact);
   else
     DrawBuffered(run, px, py, exact);
-  // 7. Advance the phases by this moment's steps; FAhead goes on from there.
-  const engine::TPhases& steps = FArithmetic.Steps(ReadSteps());
-  engine::AdvancePhases(FPhase, steps);
-  FAhead.Expect(FPhase, steps);
+  // 7. Advance the phases by this moment's steps.
+  engine::AdvancePhases(FPhase, FArithmetic.Steps(ReadSteps()));
 }
 
 // The loop is their one user; defined here, they compile into its pass.

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "engine/SinesCosines.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -99,11 +101,16 @@ inline TGains GainsOf(const TGainPositions& p) { return GainsOf(p.G1, p.G2, p.G3
 
 inline TOutputs OutputsOf(const TPhases& phases) {
   TOutputs outputs;
-  for (std::size_t k = 0; k < 4; ++k) {
-    outputs.X[k] = std::sin(phases[k]);
-    outputs.Y[k] = std::cos(phases[k]);
-  }
+  SinesAndCosines(phases, outputs.X, outputs.Y);
   return outputs;
+}
+
+// sin(x) and cos(y) by the same function as the oscillators' outputs.
+inline TMixedPoint SineAndCosineOf(double x, double y) {
+  std::array<double, 4> sines;
+  std::array<double, 4> cosines;
+  SinesAndCosines({x, y, 0.0, 0.0}, sines, cosines);
+  return {sines[0], cosines[1]};
 }
 
 // Products are formed left to right, as the captions are written.
@@ -115,7 +122,7 @@ inline TMixedPoint Mix(int formula, const TOutputs& o, const TGains& g) {
     case 2: return {(X[0] * X[1] * g.G1) + (X[2] * X[3] * g.G2), (Y[0] * Y[1] * g.G1) + (Y[2] * Y[3] * g.G2)};
     case 3: return {(X[0] * g.G1) + (X[1] * X[2] * X[3] * g.G2), (Y[0] * g.G3) + (Y[1] * Y[2] * Y[3] * g.G4)};
     case 4: return {(X[0] * X[1]) + X[2] + X[3], (Y[0] * Y[1]) + Y[2] + Y[3]};
-    case 5: return {std::sin((X[0] * X[1]) - (X[2] * X[3])), std::cos((Y[0] * Y[1]) - (Y[2] * Y[3]))};
+    case 5: return SineAndCosineOf((X[0] * X[1]) - (X[2] * X[3]), (Y[0] * Y[1]) - (Y[2] * Y[3]));
     default: return {};
   }
 }
@@ -167,28 +174,48 @@ inline void AdvancePhases(TPhases& phases, const TOscillatorSteps& steps) { Adva
 
 // The loop's per-point arithmetic with each result kept beside the inputs it
 // came from. A result is worked out again whenever one of its inputs differs
-// from last time (a phase bit for bit, a slider position, the width), and
+// from last time (the phases bit for bit, a slider position, the width), and
 // otherwise is the very value the plain function above gives for them: what
 // the loop draws is a function of the settings read at that moment, exactly
-// as without the keeping. It pays because most inputs stay put from one point
-// to the next: a step of 0 holds its phase, and the sliders and the drawing
-// area change only between points, when the user moves them.
+// as without the keeping. The sliders and the drawing area change only
+// between points, when the user moves them, so their divisions are seldom
+// made.
+//
+// The sines and cosines are the bulk of a point's time. Where eight cost
+// about as much as four, each call also works out the outputs of the phases
+// one step on (by the last steps read, with the additions AdvancePhases
+// makes), which the next point then finds kept, as long as its phases are
+// those bit for bit: half the calls for a figure whose steps stay put.
 class TPointArithmetic {
  public:
   // The sine and cosine of each phase.
   const TOutputs& Outputs(const TPhases& phases) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      // Read once, so that the compiler sees one argument and makes the two
-      // calls one sincos. Compared bitwise: +0 and -0 (whose sines differ)
-      // are different phases.
-      const double phase = phases[k];
-      if (std::bit_cast<std::uint64_t>(phase) == std::bit_cast<std::uint64_t>(FPhases[k])) continue;
-      const double sine = std::sin(phase);
-      const double cosine = std::cos(phase);
-      FPhases[k] = phase;
-      FOutputs.X[k] = sine;
-      FOutputs.Y[k] = cosine;
+    if (SameBits(phases, FPhases)) return FOutputs;
+    if (FNextKept && SameBits(phases, FNextPhases)) {
+      FPhases = FNextPhases;
+      FOutputs = FNextOutputs;
+      FNextKept = false;
+      return FOutputs;
     }
+    FPhases = phases;
+    if (!FByEight) {
+      SinesAndCosines(phases, FOutputs.X, FOutputs.Y);
+      return FOutputs;
+    }
+    TPhases next = phases;
+    AdvancePhases(next, FStep);
+    std::array<double, 8> values;
+    std::array<double, 8> sines;
+    std::array<double, 8> cosines;
+    std::copy(phases.begin(), phases.end(), values.begin());
+    std::copy(next.begin(), next.end(), values.begin() + 4);
+    SinesAndCosinesOfEight(values, sines, cosines);
+    std::copy(sines.begin(), sines.begin() + 4, FOutputs.X.begin());
+    std::copy(cosines.begin(), cosines.begin() + 4, FOutputs.Y.begin());
+    std::copy(sines.begin() + 4, sines.end(), FNextOutputs.X.begin());
+    std::copy(cosines.begin() + 4, cosines.end(), FNextOutputs.Y.begin());
+    FNextPhases = next;
+    FNextKept = true;
     return FOutputs;
   }
   const TGains& Gains(const TGainPositions& positions) {
@@ -224,6 +251,13 @@ class TPointArithmetic {
   TPhases FStep{};
   int FWidth = 0;
   double FPerUnit = 0.0;
+  bool FByEight = EightCostAboutFour();
+  bool FNextKept = false;
+  TPhases FNextPhases{};
+  TOutputs FNextOutputs;
+
+  // Bitwise: +0 and -0, whose sines differ, are different phases.
+  static bool SameBits(const TPhases& a, const TPhases& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
 };
 
 }  // namespace engine

@@ -140,10 +140,17 @@ TEST_F(MixingFormulas, EachFormulaFormsItsProductsLeftToRight) {
   }
 }
 
+// The program's own sine (the oscillators' one function), which is within
+// one unit in the last place of the C library's.
 TEST_F(MixingFormulas, FormulaFiveIsSineAndCosineOfTheDifferenceOfProducts) {
   const TMixedPoint point = engine::Mix(5, o, g);
-  EXPECT_EQ(point.X, std::sin((X1 * X2) - (X3 * X4)));
-  EXPECT_EQ(point.Y, std::cos((Y1 * Y2) - (Y3 * Y4)));
+  const double x = (X1 * X2) - (X3 * X4);
+  const double y = (Y1 * Y2) - (Y3 * Y4);
+  const TMixedPoint own = engine::SineAndCosineOf(x, y);
+  EXPECT_EQ(point.X, own.X);
+  EXPECT_EQ(point.Y, own.Y);
+  EXPECT_LE(std::abs(point.X - std::sin(x)), std::abs(std::nextafter(point.X, 2.0) - point.X));
+  EXPECT_LE(std::abs(point.Y - std::cos(y)), std::abs(std::nextafter(point.Y, 2.0) - point.Y));
 }
 
 TEST_F(MixingFormulas, FormulasFourAndFiveIgnoreTheGainsTheOthersDoNot) {

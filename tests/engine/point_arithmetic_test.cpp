@@ -98,3 +98,39 @@ TEST(PointArithmetic, GainsStepsAndWidthFollowEveryChangeOfTheirPositions) {
     EXPECT_TRUE(Bitwise(arithmetic.PerUnit(in.Width), in.Width / 6.0));
   }
 }
+
+// Driven as the loop drives it: the phases advanced by the steps read in each
+// pass, with the user's changes in between (a step moved, a phase set by a
+// preset, to -0, or to exactly the phases one step on). Whatever the outputs
+// worked out ahead, each point's are the plain function's for its phases.
+TEST(PointArithmetic, OutputsWorkedOutAheadAreThoseOfThePhasesTheLoopReaches) {
+  struct TChange {
+    int AtPoint;
+    const char* What;
+    void (*Apply)(TPhases& phases, TOscillatorSteps& steps);
+  };
+  const TChange changes[] = {
+      {7, "a step moved", [](TPhases&, TOscillatorSteps& s) { s.Z2 = 769; }},
+      {8, "moved back at once", [](TPhases&, TOscillatorSteps& s) { s.Z2 = 768; }},
+      {20, "every step 0", [](TPhases&, TOscillatorSteps& s) { s = TOscillatorSteps{}; }},
+      {25, "a preset's phases with -0", [](TPhases& p, TOscillatorSteps&) { p = TPhases{-0.0, 0.0, 0.785398, -0.0}; }},
+      {26, "steps again", [](TPhases&, TOscillatorSteps& s) { s = TOscillatorSteps{320, 768, 0, 1}; }},
+      {40, "the phases one step on, set by hand",
+       [](TPhases& p, TOscillatorSteps& s) { engine::AdvancePhases(p, s); }},
+      {41, "an odd step", [](TPhases&, TOscillatorSteps& s) { s.Z3 = 7; }},
+      {60, "far out", [](TPhases& p, TOscillatorSteps&) { p = TPhases{1.0e6, 3.0e7, 2.0e9, 1.0e12}; }},
+  };
+  TPointArithmetic arithmetic;
+  TPhases phases{0.25, 1.0, 0.785398163397448279, 0.0};
+  TOscillatorSteps steps{320, 768, 0, 1};
+  for (int point = 0; point < 2000; ++point) {
+    for (const TChange& change : changes)
+      if (change.AtPoint == point) change.Apply(phases, steps);
+    SCOPED_TRACE(point);
+    const engine::TOutputs& got = arithmetic.Outputs(phases);
+    const engine::TOutputs want = engine::OutputsOf(phases);
+    ASSERT_TRUE(SameBits(got.X, want.X));
+    ASSERT_TRUE(SameBits(got.Y, want.Y));
+    engine::AdvancePhases(phases, arithmetic.Steps(steps));
+  }
+}
