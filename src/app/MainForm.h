@@ -239,6 +239,7 @@ class TMainForm : public platform::TForm {
     int cy;
     int Counter;
     TClock::time_point Due{};
+    TClock::time_point LastRead{};  // the clock as the pace last read it
     TClock::time_point FrameBegan{};
   };
   // A run's start: the centre of the drawing area at that moment, and the

@@ -195,16 +195,30 @@ void TMainForm::DrawPointsWithoutPumps(long count) {
 // A wait shorter than a millisecond is left to the following passes, which
 // then wait longer, so the points per second come out as the pace says. The
 // pace is read afresh while waiting, so a change applies at once.
+//
+// The clock moves only on, so a pass due less than the shortest wait after
+// the clock's last reading is due sooner than that now too: the clock is read
+// again only once the passes have gone that far, about once a millisecond of
+// drawing, and not for every pass.
 void TMainForm::KeepPace(TRun& run) {
   if (FPace == 0) return;
   constexpr auto kShortestWait = std::chrono::milliseconds(1);
   // A run that fell far behind (a nested run, a long handler, a slow machine)
   // starts afresh instead of hurrying to catch up.
   constexpr auto kMostBehind = std::chrono::milliseconds(100);
-  if (run.Due + kMostBehind < TClock::now()) run.Due = TClock::now();
   while (FPace != 0 && !FStopRequested && !Application->Terminated()) {
-    const auto next = run.Due + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(1.0 / FPace));
-    if (next - TClock::now() < kShortestWait) {
+    const auto interval = std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(1.0 / FPace));
+    auto next = run.Due + interval;
+    if (next - run.LastRead < kShortestWait) {
+      run.Due = next;
+      return;
+    }
+    run.LastRead = TClock::now();
+    if (next + kMostBehind < run.LastRead) {
+      run.Due = run.LastRead;
+      next = run.Due + interval;
+    }
+    if (next - run.LastRead < kShortestWait) {
       run.Due = next;
       return;
     }
