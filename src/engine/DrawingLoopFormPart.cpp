@@ -182,6 +182,13 @@ engine::TOscillatorSteps TMainForm::ReadSteps() const {
   return engine::TOscillatorSteps{S1->Value(), S2->Value(), s3->Value(), S4->Value()};
 }
 
+// The checked formula button's formula; read twice in every pass.
+int TMainForm::SelectedFormula() const {
+  for (int formula = 1; formula <= engine::kFormulaCount; ++formula)
+    if (FormulaButtons[std::size_t(formula - 1)]->Checked()) return formula;
+  return 3;  // unreachable: one button of the group is always checked
+}
+
 // Counting from 19,999 makes every run open with a frame refresh and a fresh frame.
 TMainForm::TRun TMainForm::NewRun() const { return TRun{pb->Width() / 2, pb->Height() / 2, kFramePoints - 1}; }
 

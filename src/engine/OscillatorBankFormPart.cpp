@@ -88,9 +88,4 @@ void TMainForm::r2Click(TObject*) { ShowFormula(2); }
 void TMainForm::r3Click(TObject*) { ShowFormula(3); }
 void TMainForm::r4Click(TObject*) { ShowFormula(4); }
 void TMainForm::r5Click(TObject*) { ShowFormula(5); }
-
-int TMainForm::SelectedFormula() const {
-  for (int formula = 1; formula <= engine::kFormulaCount; ++formula)
-    if (FormulaButtons[std::size_t(formula - 1)]->Checked()) return formula;
-  return 3;  // unreachable: one button of the group is always checked
-}
+// SelectedFormula is defined beside the drawing loop, its main reader.
