@@ -55,62 +55,62 @@ class TMainForm : public platform::TForm {
   explicit TMainForm(TComponent* owner);
   ~TMainForm() override;
 
-  // Controls, by their form names.
-  TPanel* pnMain;
-  TPanel* PnTop;
-  TPanel* pnLeft;
-  TPanel* pnRight;
-  TPanel* pnBottom;
-  TPaintBox* pb;
-  TSpeedButton* cg;
-  TSpeedButton* cn;
-  TSpeedButton* cb;
-  TPanel* Xl;
-  TPanel* Yl;
-  TLabel* Label3;
-  TLabel* Label1;
-  TLabel* Label2;
-  TBevel* Bevel4;
-  TBevel* Bevel1;
-  TBevel* Bevel3;
-  TBevel* Bevel2;
-  TPanel* pnMidBottom;
-  TSpeedButton* SpeedButton1;
-  TTimer* tmr;
+  // Controls, by their stored form names, each with its role.
+  TPanel* pnMain;        // the client area, holding the four panels and the drawing area
+  TPanel* PnTop;         // top strip: colour schemes and the two formula captions
+  TPanel* pnLeft;        // left control panel: oscillators, gains, formulas, presets, run controls
+  TPanel* pnRight;       // right strip, empty
+  TPanel* pnBottom;      // bottom strip, empty
+  TPaintBox* pb;         // the drawing area the figure is drawn on
+  TSpeedButton* cg;      // colour scheme "1"
+  TSpeedButton* cn;      // colour scheme "2"
+  TSpeedButton* cb;      // colour scheme "3", down at start
+  TPanel* Xl;            // the X formula's caption
+  TPanel* Yl;            // the Y formula's caption
+  TLabel* Label3;        // "Digital Abstract Oscillators"
+  TLabel* Label1;        // "Gains"
+  TLabel* Label2;        // "Formula"
+  TBevel* Bevel4;        // frames the oscillator sliders
+  TBevel* Bevel1;        // frames the gain sliders
+  TBevel* Bevel3;        // frames the formula buttons
+  TBevel* Bevel2;        // frames the preset buttons
+  TPanel* pnMidBottom;   // holds the stop and play buttons
+  TSpeedButton* SpeedButton1;  // "Close": closes the window
+  TTimer* tmr;           // the settle timer: the demonstration at start-up, the end of a settle period
 
-  TRxSlider* S1;
-  TRxSlider* S2;
-  TRxSlider* s3;
-  TRxSlider* S4;
-  TRxSlider* sG1;
-  TRxSlider* sG2;
-  TRxSlider* sG3;
-  TRxSlider* sG4;
-  TLabel* lbA;
-  TLabel* lbB;
-  TLabel* lbC;
-  TLabel* lbD;
-  TLabel* Label5;
-  TLabel* Label6;
-  TLabel* Label7;
-  TLabel* Label8;
-  TRadioButton* r1;
-  TRadioButton* r2;
-  TRadioButton* r3;
-  TRadioButton* r4;
-  TRadioButton* r5;
+  TRxSlider* S1;         // oscillator Z1's step, millionths of a radian a point
+  TRxSlider* S2;         // oscillator Z2's step, hundred-thousandths
+  TRxSlider* s3;         // oscillator Z3's step, hundred-thousandths
+  TRxSlider* S4;         // oscillator Z4's step, millionths
+  TRxSlider* sG1;        // gain G1, hundredths
+  TRxSlider* sG2;        // gain G2
+  TRxSlider* sG3;        // gain G3
+  TRxSlider* sG4;        // gain G4
+  TLabel* lbA;           // "Osc Z1 " and S1's value
+  TLabel* lbB;           // "Osc Z2 " and S2's value
+  TLabel* lbC;           // "Osc Z3 " and s3's value
+  TLabel* lbD;           // "Osc Z4 " and S4's value
+  TLabel* Label5;        // "G1"
+  TLabel* Label6;        // "G2"
+  TLabel* Label7;        // "G3"
+  TLabel* Label8;        // "G4"
+  TRadioButton* r1;      // formula 1
+  TRadioButton* r2;      // formula 2
+  TRadioButton* r3;      // formula 3, checked at start
+  TRadioButton* r4;      // formula 4
+  TRadioButton* r5;      // formula 5
 
-  TSpeedButton* play;
-  TSpeedButton* SpeedButton50;
-  TSpeedButton* ff;
-  TSpeedButton* sbPts;
-  TRxSlider* sFP;
-  TLabel* lFP;
+  TSpeedButton* play;           // play: starts a run of the drawing loop
+  TSpeedButton* SpeedButton50;  // stop: asks the runs to end
+  TSpeedButton* ff;             // "Flicker": down, straight on the drawing area; up, through the buffer
+  TSpeedButton* sbPts;          // "Points": yellow pen and a marker every n-th point
+  TRxSlider* sFP;               // the marker spacing: 101 minus its value
+  TLabel* lFP;                  // "Frame Points = " and the marker spacing
 
-  TSpeedButton* bnk;
-  TLabel* Label4;
-  TLabel* Lbl;
-  TSpeedButton* SpeedButton24;
+  TSpeedButton* bnk;            // "Bank": up, bank A; down, bank B
+  TLabel* Label4;               // "Preset"
+  TLabel* Lbl;                  // the number of the preset last clicked
+  TSpeedButton* SpeedButton24;  // preset 21
   std::array<TSpeedButton*, 20> PresetButtons;  // presets 1..20: Btn1, SpeedButton2, ...
   std::array<TRadioButton*, engine::kFormulaCount> FormulaButtons;  // r1..r5, formulas 1..5
 
