@@ -112,23 +112,28 @@ void TEventDispatcher::CreatePlatform() {
 // - if a waker's true is before it in the chain, the exchange's acquire
 //   synchronizes with that waker, and the pass finds the waker's work;
 // - if a waker's true is after it, that true stays for the next pump, whose
-//   fast path reads it (acquire) and makes a pass.
+//   fast path (processEvents in the header, or NothingCanBePending) reads it
+//   (acquire) and makes a pass.
 // A wake-up is thus either seen by the pass that clears it or left for the
 // next pump. A plain store would lose one: a true written between the fast
 // path's read and that store would be overwritten unseen, and on a processor
 // that lets the pass's reads of the queues go before the store, the pass
 // need not find the waker's work either; every later pump would then skip it.
-bool TEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
+bool TEventDispatcher::PumpSlowly(QEventLoop::ProcessEventsFlags flags) {
   QAbstractEventDispatcher* platform = Platform();
   if (!(flags & QEventLoop::WaitForMoreEvents) && NothingCanBePending()) return false;
   FMayBePending.exchange(false, std::memory_order_acq_rel);
   ++FFullPasses;
   // A handler of this pass that pumps finds the pass's remaining work pending.
   FLeftoversUndrained = true;
+  FPumpsWithoutLook = 0;
   const bool handled = platform->processEvents(flags);
   // Whatever was pending when this pass began has been handled, here or by
   // a pass nested in one of its handlers; the rest set the flag on arrival.
   FLeftoversUndrained = false;
+  // Its handlers may have taken long, started timers, or left a repeating
+  // one re-armed: the next pump looks at the timers again.
+  FPumpsWithoutLook = 0;
   // An exchange too: a store would cut the chain, and the next pass, reading
   // this true, would not synchronize with a waker whose true it overwrote.
   if ((flags & kExclusions) || LeftBehind()) FMayBePending.exchange(true, std::memory_order_acq_rel);
@@ -137,10 +142,18 @@ bool TEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   return handled;
 }
 
-bool TEventDispatcher::NothingCanBePending() const {
+// The pump that looks at the timers. Finding none due, it lets the next
+// kPumpsPerTimerLook - 1 pumps skip on the flag alone: the look after them
+// comes at most kPumpsPerTimerLook pumps after this one, so a deadline that
+// passes meanwhile is seen by one of the first kPumpsPerTimerLook pumps that
+// start after it (each later pump reads the clock later still).
+bool TEventDispatcher::NothingCanBePending() {
   if (!FFastPath || FLeftoversUndrained || FSocketNotifiers > 0) return false;
   if (FMayBePending.load(std::memory_order_acquire)) return false;
-  return !TimerDue();
+  ++FTimerLooks;
+  if (TimerDue()) return false;
+  FPumpsWithoutLook = kPumpsPerTimerLook - 1;
+  return true;
 }
 
 // The platform dispatcher's own test: its first timer whose handler is not
@@ -164,6 +177,7 @@ bool TEventDispatcher::LeftBehind() const {
 
 void TEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
   ++FSocketNotifiers;
+  FPumpsWithoutLook = 0;
   Platform()->registerSocketNotifier(notifier);
 }
 
@@ -172,13 +186,23 @@ void TEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
   Platform()->unregisterSocketNotifier(notifier);
 }
 
+// A new timer may be due sooner than any the last look saw. Taking one away
+// brings no deadline nearer, but a look costs only a clock read, and one rule
+// is simpler to keep: after any change of the timers the next pump looks.
 void TEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object) {
+  FPumpsWithoutLook = 0;
   Platform()->registerTimer(timerId, interval, timerType, object);
 }
 
-bool TEventDispatcher::unregisterTimer(int timerId) { return Platform()->unregisterTimer(timerId); }
+bool TEventDispatcher::unregisterTimer(int timerId) {
+  FPumpsWithoutLook = 0;
+  return Platform()->unregisterTimer(timerId);
+}
 
-bool TEventDispatcher::unregisterTimers(QObject* object) { return Platform()->unregisterTimers(object); }
+bool TEventDispatcher::unregisterTimers(QObject* object) {
+  FPumpsWithoutLook = 0;
+  return Platform()->unregisterTimers(object);
+}
 
 QList<QAbstractEventDispatcher::TimerInfo> TEventDispatcher::registeredTimers(QObject* object) const {
   QAbstractEventDispatcher* platform = FPlatform.load(std::memory_order_acquire);

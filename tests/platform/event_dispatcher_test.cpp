@@ -1,9 +1,10 @@
 // The pump's promise, with the fast path of TEventDispatcher on and off: each
 // kind of pending work is seen by the very next pump, also a pump nested in a
-// handler of an unfinished pass. Runs on the offscreen platform, as OnX.* on
-// the X server of the window tests, and as OnWayland.EventDispatcher on a
-// headless weston (on_weston.sh); the keys typed on an X server run on that
-// server only (the window label).
+// handler of an unfinished pass, and a due timer within the bound the
+// dispatcher states (kPumpsPerTimerLook pumps after its deadline). Runs on
+// the offscreen platform, as OnX.* on the X server of the window tests, and
+// as OnWayland.EventDispatcher on a headless weston (on_weston.sh); the keys
+// typed on an X server run on that server only (the window label).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -249,28 +250,146 @@ TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
   }
 }
 
-// The timer is handled by the first pump that starts at or after its deadline,
-// and by none before it (the deadline Qt keeps lies between the two clock
-// readings around its start).
-TEST_P(EventDispatcherTest, APreciseTimerIsSeenByTheFirstPumpAtItsDeadline) {
-  constexpr auto kInterval = std::chrono::milliseconds(20);
-  bool fired = false;
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
-  const auto beforeStart = Clock::now();
-  timer.start(kInterval);
-  const auto afterStart = Clock::now();
-  for (;;) {
-    const auto pumpStarts = Clock::now();
-    Application->ProcessMessages();
-    const auto pumpEnds = Clock::now();
-    if (fired) {
-      EXPECT_GE(pumpEnds, beforeStart + kInterval);
-      break;
+// No pump before a timer's deadline handles it, and one of the first
+// kPumpsPerTimerLook pumps that start after it does; without the fast path,
+// where every pump is a full pass, the first of them. The deadline Qt keeps
+// lies between the two clock readings around the timer's start, so a pump
+// that starts after the later one starts past the deadline. The pumps here
+// start kPumpSpacing apart, no less than the time between those readings, so
+// at most one pump past the deadline goes uncounted. Each round's deadline
+// falls at another point of the cycle of looks at the timers: a dispatcher
+// that looked half as often would break the bound in about half of the
+// rounds, one that did not look at all in every round.
+TEST_P(EventDispatcherTest, APreciseTimerIsHandledWithinTheBoundAfterItsDeadline) {
+  constexpr auto kInterval = std::chrono::milliseconds(5);
+  constexpr auto kPumpSpacing = std::chrono::microseconds(2);
+  constexpr int kRounds = 12;
+  constexpr int kStartsAllowed = 3 * kRounds;  // a start slower than kPumpSpacing is made again
+  const long bound = GetParam() ? TEventDispatcher::kPumpsPerTimerLook : 1;
+  int rounds = 0;
+  for (int starts = 0; rounds < kRounds && starts < kStartsAllowed; ++starts) {
+    SCOPED_TRACE("round " + std::to_string(rounds));
+    bool fired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
+    const auto beforeStart = Clock::now();
+    timer.start(kInterval);
+    const auto afterStart = Clock::now();
+    if (afterStart - beforeStart > kPumpSpacing) continue;
+    long pumpsPastDeadline = 0;
+    for (;;) {
+      const auto pumpStarts = Clock::now();
+      Application->ProcessMessages();
+      const auto pumpEnds = Clock::now();
+      if (pumpStarts >= afterStart + kInterval) ++pumpsPastDeadline;
+      if (fired) {
+        EXPECT_GE(pumpEnds, beforeStart + kInterval) << "handled before its deadline";
+        break;
+      }
+      ASSERT_LT(pumpsPastDeadline, bound) << "that many pumps past the deadline missed the timer";
+      while (Clock::now() < pumpStarts + kPumpSpacing) {
+      }
     }
-    ASSERT_LT(pumpStarts, afterStart + kInterval) << "a pump past the deadline missed the timer";
+    EXPECT_LE(pumpsPastDeadline, bound);
+    ++rounds;
+  }
+  EXPECT_EQ(rounds, kRounds) << "the timer's start took longer than kPumpSpacing too often";
+}
+
+// What may bring a timer's deadline nearer, or lets the clock pass it while
+// no pump runs, has the very next pump look at the timers: a timer made due
+// by a long step is handled by that pump, whatever point of the cycle of
+// looks the pumps before the step had reached. Each row takes the clock past
+// the deadline of a timer started before it, and gives the notice (a row's
+// step may itself be a pump, the full pass of a key whose handler takes
+// long); then one pump runs.
+TEST_P(EventDispatcherTest, TheNextPumpAfterALongStepSeesATimerItMadeDue) {
+  constexpr auto kInterval = std::chrono::milliseconds(20);
+  QTimer other;
+  QPointer<QObject> withTimer;
+  struct Case {
+    const char* name;
+    std::function<void()> beforeTheTimer;  // may be empty
+    std::function<void(RecordingWidget&, Clock::time_point pastDeadline)> stepPastDeadline;
+  };
+  const Case cases[] = {
+      {"LongStepDone",
+       {},
+       [](RecordingWidget&, Clock::time_point pastDeadline) {
+         std::this_thread::sleep_until(pastDeadline);
+         Dispatcher()->LongStepDone();
+       }},
+      {"AnotherTimerStarted",
+       {},
+       [&](RecordingWidget&, Clock::time_point pastDeadline) {
+         std::this_thread::sleep_until(pastDeadline);
+         other.start(60000);
+       }},
+      {"AnotherTimerStopped", [&] { other.start(60000); },
+       [&](RecordingWidget&, Clock::time_point pastDeadline) {
+         std::this_thread::sleep_until(pastDeadline);
+         other.stop();
+       }},
+      {"AnObjectWithATimerDeleted",
+       [&] {
+         withTimer = new QObject;
+         withTimer->startTimer(60000);
+       },
+       [&](RecordingWidget&, Clock::time_point pastDeadline) {
+         std::this_thread::sleep_until(pastDeadline);
+         delete withTimer.data();
+       }},
+      // The pass runs its timers before its window-system events, so the
+      // timer is not yet due when it runs them. The handler's own pumps,
+      // after the first, look at the timers (not due yet either) before it
+      // goes on with its long work, as a run started by a click does.
+      {"AFullPassWhoseKeyHandlerPumpedThenTookLong",
+       {},
+       [](RecordingWidget& widget, Clock::time_point pastDeadline) {
+         widget.onKey = [pastDeadline](int) {
+           for (int pump = 0; pump < 3; ++pump) Application->ProcessMessages();
+           std::this_thread::sleep_until(pastDeadline);
+         };
+         QueueWindowSystemKey(widget, Qt::Key_A);
+         Application->ProcessMessages();
+         EXPECT_EQ(widget.keys, "A");
+       }},
+  };
+  constexpr int kPhases[] = {1, TEventDispatcher::kPumpsPerTimerLook / 2};
+  constexpr int kAttempts = 3;  // a stalled machine may let the timer come early
+  for (const Case& c : cases) {
+    for (const int pumpsBefore : kPhases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(pumpsBefore) + " pumps before the step");
+      bool judged = false;
+      for (int attempt = 0; attempt < kAttempts && !judged; ++attempt) {
+        widget.keys.clear();
+        if (c.beforeTheTimer) c.beforeTheTimer();
+        bool fired = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
+        timer.start(kInterval);
+        const auto pastDeadline = Clock::now() + kInterval + std::chrono::milliseconds(1);
+        for (int pump = 0; pump < pumpsBefore; ++pump) Application->ProcessMessages();
+        c.stepPastDeadline(widget, pastDeadline);
+        widget.onKey = nullptr;
+        if (fired) {  // before the pump under test: no judgement, once more
+          other.stop();
+          PumpFor(5);
+          continue;
+        }
+        Application->ProcessMessages();
+        EXPECT_TRUE(fired) << "the pump after the step did not handle the due timer";
+        judged = true;
+        other.stop();
+        delete withTimer.data();
+        PumpFor(5);
+      }
+      EXPECT_TRUE(judged) << "the timer came before the step's end in every attempt";
+    }
   }
 }
 
@@ -312,6 +431,31 @@ TEST_P(EventDispatcherTest, IdlePumpsMakeFullPassesOnlyWithoutTheFastPath) {
     EXPECT_LT(passes, 20) << "idle pumps entered the platform's dispatcher";
   else
     EXPECT_EQ(passes, 1000);
+}
+
+// The cost of an idle pump is mostly the clock read of a look at the timers,
+// so the fast path looks once in kPumpsPerTimerLook idle pumps, and no less
+// often (a full pass stands in for a look: it runs the due timers itself).
+// Without it no pump looks: each is a full pass.
+TEST_P(EventDispatcherTest, IdlePumpsLookAtTheTimersAsOftenAsTheBoundNeeds) {
+  constexpr int kPumps = 100 * TEventDispatcher::kPumpsPerTimerLook;
+  QTimer later;
+  later.setTimerType(Qt::PreciseTimer);
+  later.start(60000);
+  PumpFor(20);
+  const long looksBefore = Dispatcher()->TimerLooks();
+  const long passesBefore = Dispatcher()->FullPasses();
+  for (int pump = 0; pump < kPumps; ++pump) Application->ProcessMessages();
+  const long looks = Dispatcher()->TimerLooks() - looksBefore;
+  const long passes = Dispatcher()->FullPasses() - passesBefore;
+  if (GetParam()) {
+    const long runs = kPumps / TEventDispatcher::kPumpsPerTimerLook;
+    EXPECT_GE(looks + passes, runs) << "idle pumps went longer than the bound without a look";
+    EXPECT_LE(looks, runs + passes + 1) << "idle pumps looked at the timers more often than the bound needs";
+  } else {
+    EXPECT_EQ(looks, 0);
+    EXPECT_EQ(passes, kPumps);
+  }
 }
 
 // Input from outside the program: a key typed on the X server by xdotool
