@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "platform/raster/Canvas.h"
 #include "platform/raster/Surface.h"
@@ -21,20 +23,30 @@ constexpr int kHeight = 1000;
 constexpr TPoint kWalk[16] = {{1, 0},  {0, 2},  {-3, 1}, {2, -4}, {4, 3},  {-1, -1}, {-2, 2}, {3, -3},
                               {-4, 0}, {0, 4},  {1, -2}, {-2, -1}, {4, 1}, {-3, 3},  {2, -2}, {-2, -3}};
 
-// Draws the closed path through `corners` over and over, one line per iteration.
-template <std::size_t N>
-void DrawClosedPath(benchmark::State& state, const std::array<TPoint, N>& corners) {
+// Draws the closed path through `count` corners over and over, one line per
+// iteration; with `draw` false the pen only moves, which is what the loop
+// around the lines costs.
+template <bool draw = true>
+void DrawClosedPath(benchmark::State& state, const TPoint* corners, std::size_t count) {
   TSurface surface(kWidth, kHeight, clWhite);
   TCanvas canvas(&surface);
-  canvas.MoveTo(corners[N - 1].X, corners[N - 1].Y);
+  canvas.MoveTo(corners[count - 1].X, corners[count - 1].Y);
   std::size_t step = 0;
   for (auto _ : state) {
-    const TPoint& to = corners[step % N];
-    canvas.LineTo(to.X, to.Y);
-    ++step;
+    const TPoint& to = corners[step];
+    if constexpr (draw)
+      canvas.LineTo(to.X, to.Y);
+    else
+      canvas.MoveTo(to.X, to.Y);
+    if (++step == count) step = 0;
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+template <std::size_t N>
+void DrawClosedPath(benchmark::State& state, const std::array<TPoint, N>& corners) {
+  DrawClosedPath(state, corners.data(), N);
 }
 
 void BM_LineToShort(benchmark::State& state) {
@@ -47,6 +59,45 @@ void BM_LineToShort(benchmark::State& state) {
   DrawClosedPath(state, corners);
 }
 BENCHMARK(BM_LineToShort);
+
+// Lines as the drawing loop draws them: 0 to 5 pixels along each axis, in an
+// order no branch predictor learns (a walk of a few thousand steps it does).
+// A fixed pseudo-random walk of 32768 steps round the centre, then the same
+// corners back, so that every line, the one closing the path too, is short; a
+// step that would leave a box of 400 x 400 pixels is turned round instead.
+std::vector<TPoint> RandomWalk() {
+  constexpr std::size_t kSteps = 32768;
+  std::vector<TPoint> corners(2 * kSteps);
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;  // the same walk on every machine
+    return int((seed >> 16) % std::uint32_t(range));
+  };
+  TPoint at{kWidth / 2, kHeight / 2};
+  for (std::size_t i = 0; i < kSteps; ++i) {
+    int dx = next(11) - 5;
+    int dy = next(11) - 5;
+    if (at.X + dx < kWidth / 2 - 200 || at.X + dx > kWidth / 2 + 200) dx = -dx;
+    if (at.Y + dy < kHeight / 2 - 200 || at.Y + dy > kHeight / 2 + 200) dy = -dy;
+    at = TPoint{at.X + dx, at.Y + dy};
+    corners[i] = at;
+    corners[2 * kSteps - 1 - i] = at;
+  }
+  return corners;
+}
+
+void BM_LineToRandomWalk(benchmark::State& state) {
+  const std::vector<TPoint> corners = RandomWalk();
+  DrawClosedPath(state, corners.data(), corners.size());
+}
+BENCHMARK(BM_LineToRandomWalk);
+
+// The same walk with MoveTo: the floor the lines above are measured against.
+void BM_MoveToRandomWalk(benchmark::State& state) {
+  const std::vector<TPoint> corners = RandomWalk();
+  DrawClosedPath<false>(state, corners.data(), corners.size());
+}
+BENCHMARK(BM_MoveToRandomWalk);
 
 // Long lines with both ends far off the surface, two of them crossing it: the
 // clipped path.
