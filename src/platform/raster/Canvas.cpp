@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -72,7 +73,7 @@ std::optional<TShapeBox> ShapeBox(int x1, int y1, int x2, int y2) {
 // i.e. k*minor/n rounded half up. With k*minor = q*n + r (0 <= r < n) that is
 // q, plus one when 2r >= n; the split keeps every product inside 64 bits even
 // for deltas of nearly 2^32 (k < n and minor <= n).
-i64 MinorOffset(i64 k, u64 minor, u64 n) {
+constexpr i64 MinorOffset(i64 k, u64 minor, u64 n) {
   const u64 product = u64(k) * minor;
   const u64 q = product / n;
   const u64 r = product % n;
@@ -93,14 +94,14 @@ struct TLineSteps {
   bool MajorUp;
   bool MinorUp;
 
-  i64 OffsetAt(i64 k) const { return MinorOffset(k, Minor, Steps); }
-  i64 MajorAt(i64 k) const { return MajorUp ? Major0 + k : Major0 - k; }
-  i64 MinorAt(i64 k) const { return MinorUp ? Minor0 + OffsetAt(k) : Minor0 - OffsetAt(k); }
-  int XAt(i64 k) const { return int(XMajor ? MajorAt(k) : MinorAt(k)); }
-  int YAt(i64 k) const { return int(XMajor ? MinorAt(k) : MajorAt(k)); }
+  constexpr i64 OffsetAt(i64 k) const { return MinorOffset(k, Minor, Steps); }
+  constexpr i64 MajorAt(i64 k) const { return MajorUp ? Major0 + k : Major0 - k; }
+  constexpr i64 MinorAt(i64 k) const { return MinorUp ? Minor0 + OffsetAt(k) : Minor0 - OffsetAt(k); }
+  constexpr int XAt(i64 k) const { return int(XMajor ? MajorAt(k) : MinorAt(k)); }
+  constexpr int YAt(i64 k) const { return int(XMajor ? MinorAt(k) : MajorAt(k)); }
 };
 
-TLineSteps LineSteps(int x0, int y0, int x1, int y1) {
+constexpr TLineSteps LineSteps(int x0, int y0, int x1, int y1) {
   const i64 dx = i64(x1) - x0;
   const i64 dy = i64(y1) - y0;
   const u64 adx = u64(dx < 0 ? -dx : dx);
@@ -344,6 +345,42 @@ void CopyRow(TPixel* out, int width, const TPixel* in, const TSampleMap& columns
 }
 
 }  // namespace
+
+// The closed form for every short line, worked out by the compiler: the
+// tables are constants in the program. Line (0, 0), never drawn from them, is
+// all zero.
+constinit const std::array<TCanvas::TShortSteps, TCanvas::kShortSide * TCanvas::kShortSide> TCanvas::kShortSteps =
+    [] {
+      std::array<TShortSteps, kShortSide * kShortSide> table{};
+      for (int dy = -kShortReach; dy <= kShortReach; ++dy) {
+        for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
+          const TLineSteps line = LineSteps(0, 0, dx, dy);
+          for (int k = 0; k < kShortReach && line.Steps > 0; ++k) {
+            const i64 step = std::min<i64>(k, i64(line.Steps) - 1);
+            table[ShortIndex(dx, dy)].XY[2 * k] = std::int16_t(line.XAt(step));
+            table[ShortIndex(dx, dy)].XY[2 * k + 1] = std::int16_t(line.YAt(step));
+          }
+        }
+      }
+      return table;
+    }();
+
+constinit const std::array<TCanvas::TShortBox, TCanvas::kShortSide * TCanvas::kShortSide> TCanvas::kShortBoxes =
+    [] {
+      std::array<TShortBox, kShortSide * kShortSide> table{};
+      for (int dy = -kShortReach; dy <= kShortReach; ++dy) {
+        for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
+          const TLineSteps line = LineSteps(0, 0, dx, dy);
+          if (line.Steps == 0) continue;
+          // The first and the last pixel are opposite corners of the box.
+          const int lastX = line.XAt(i64(line.Steps) - 1);
+          const int lastY = line.YAt(i64(line.Steps) - 1);
+          table[ShortIndex(dx, dy)] = TShortBox{std::int8_t(std::min(0, lastX)), std::int8_t(std::min(0, lastY)),
+                                                std::int8_t(std::max(0, lastX) + 1), std::int8_t(std::max(0, lastY) + 1)};
+        }
+      }
+      return table;
+    }();
 
 void TCanvas::SlowLine(int x0, int y0, int x1, int y1, TPixel pixel) {
   const TLineSteps line = LineSteps(x0, y0, x1, y1);

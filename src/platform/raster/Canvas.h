@@ -3,7 +3,12 @@
 // a one-pixel solid pen, LineTo leaves out its end pixel, rectangles and
 // ellipses exclude their right and bottom edges, and everything is clipped.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "Color.h"
 #include "Surface.h"
@@ -48,9 +53,41 @@ class TCanvas {
   const TSurface& Surface() const { return *FSurface; }
 
  private:
+  // canvas_test draws lines through each path below directly, to compare them.
+  friend struct TCanvasLinePaths;
+
+  // The three ways a line is drawn; LineTo picks one. All draw the same pixels.
+  //
+  // Both ends on the surface and 1 <= max(|dx|, |dy|) <= kShortReach: the
+  // drawing loop's lines, a few pixels long in every direction. A fixed number
+  // of stores from a table, with no branch that depends on the line.
+  void ShortLine(int x0, int y0, int x1, int y1, TPixel pixel);
+  // Both ends on the surface, any length.
+  void InsideLine(int x0, int y0, int x1, int y1, TPixel pixel);
   // Any line with an end outside the surface: clipped along the major axis first,
   // so far-off coordinates cost no more than the visible part.
   void SlowLine(int x0, int y0, int x1, int y1, TPixel pixel);
+
+  // Short lines are those with both deltas within +-kShortReach.
+  static constexpr int kShortReach = 8;
+  static constexpr int kShortSide = 2 * kShortReach + 1;
+  static constexpr std::size_t ShortIndex(int dx, int dy) {
+    return std::size_t((dy + kShortReach) * kShortSide + dx + kShortReach);
+  }
+  // The pixels of the short line (dx, dy) as offsets from its start: x and y
+  // of step k at XY[2k] and XY[2k+1], for k = 0..kShortReach-1. Steps from n
+  // = max(|dx|, |dy|) on repeat step n-1, so that drawing all of them draws
+  // the line and nothing else. int16 pairs, so that one multiply-add per
+  // pixel turns them into places in the pixel block.
+  struct alignas(16) TShortSteps {
+    std::int16_t XY[2 * kShortReach];
+  };
+  // The box of those pixels, from the start, right and bottom exclusive.
+  struct TShortBox {
+    std::int8_t Left, Top, Right, Bottom;
+  };
+  static const std::array<TShortSteps, kShortSide * kShortSide> kShortSteps;
+  static const std::array<TShortBox, kShortSide * kShortSide> kShortBoxes;
 
   TSurface* FSurface;
   TPoint FPenPos;
@@ -58,25 +95,71 @@ class TCanvas {
 
 // Inline so that the common case, a short line wholly inside the surface, costs
 // a few nanoseconds; forced, because GCC at -O2 otherwise keeps it out of line
-// and the call alone is a sizeable part of that. The pixels are those of the closed form used by SlowLine:
-// for step k = 0..n-1 along the major axis (n = |major delta|), the minor offset
-// is floor((2*k*|minor delta| + n) / (2*n)). Here the error term e tracks that
-// division's remainder minus 2n, starting at -n for k = 0, so both paths agree.
+// and the call alone is a sizeable part of that. Every path draws the pixels of
+// the closed form: for step k = 0..n-1 along the major axis (n = |major
+// delta|, x-major when |dx| >= |dy|), the minor offset is
+// floor((2*k*|minor delta| + n) / (2*n)); the end pixel is left out, and a
+// line of length zero draws nothing.
 [[gnu::always_inline]] inline void TCanvas::LineTo(int x, int y) {
   const int x0 = FPenPos.X;
   const int y0 = FPenPos.Y;
   FPenPos = TPoint{x, y};
   const TPixel pixel = ColorToPixel(Pen.Color);
-  const int width = FSurface->Width();
-  const unsigned w = unsigned(width);
+  const unsigned w = unsigned(FSurface->Width());
   const unsigned h = unsigned(FSurface->Height());
   if (!(unsigned(x0) < w && unsigned(x) < w && unsigned(y0) < h && unsigned(y) < h)) [[unlikely]] {
     SlowLine(x0, y0, x, y, pixel);
     return;
   }
-  // Both ends inside, so every delta is below kMaxSide and int arithmetic is
-  // safe. Short lines in every direction are the common case, so the
-  // direction is picked with selects rather than separate loops per octant.
+  // Both ends inside, so every delta is below kMaxSide and int arithmetic is safe.
+  const int dx = x - x0;
+  const int dy = y - y0;
+  if ((dx | dy) == 0) return;
+  const unsigned reachX = unsigned(dx + kShortReach);
+  const unsigned reachY = unsigned(dy + kShortReach);
+  if ((reachX > reachY ? reachX : reachY) <= unsigned(2 * kShortReach)) [[likely]] {
+    ShortLine(x0, y0, x, y, pixel);
+    return;
+  }
+  InsideLine(x0, y0, x, y, pixel);
+}
+
+[[gnu::always_inline]] inline void TCanvas::ShortLine(int x0, int y0, int x1, int y1, TPixel pixel) {
+  const std::size_t line = ShortIndex(x1 - x0, y1 - y0);
+  const TShortSteps& steps = kShortSteps[line];
+  // A pixel's place in the block is origin + x + y * width, which fits an int:
+  // every pixel drawn lies on the surface. x, y and the width fit an int16.
+  const int width = FSurface->Width();
+  const int origin = y0 * width + x0;
+  TPixel* const pixels = FSurface->Pixels();
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i factors = _mm_set1_epi32(width << 16 | 1);
+  const __m128i origins = _mm_set1_epi32(origin);
+  for (int k = 0; k < kShortReach; k += 4) {
+    const __m128i xy = _mm_load_si128(reinterpret_cast<const __m128i*>(steps.XY + 2 * k));
+    const __m128i places = _mm_add_epi32(_mm_madd_epi16(xy, factors), origins);
+    // Two places per 64-bit register: fewer moves out of the vector.
+    const std::uint64_t first = std::uint64_t(_mm_cvtsi128_si64(places));
+    const std::uint64_t second = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(places, places)));
+    pixels[std::uint32_t(first)] = pixel;
+    pixels[first >> 32] = pixel;
+    pixels[std::uint32_t(second)] = pixel;
+    pixels[second >> 32] = pixel;
+  }
+#else
+  for (int k = 0; k < kShortReach; ++k)
+    pixels[std::uint32_t(origin + steps.XY[2 * k] + steps.XY[2 * k + 1] * width)] = pixel;
+#endif
+  const TShortBox& box = kShortBoxes[line];
+  FSurface->Invalidate(x0 + box.Left, y0 + box.Top, x0 + box.Right, y0 + box.Bottom);
+}
+
+// A walk along the major axis. The error term e tracks the closed form's
+// division remainder minus 2n, starting at -n for k = 0, so the walk and the
+// closed form agree.
+inline void TCanvas::InsideLine(int x0, int y0, int x, int y, TPixel pixel) {
+  const int width = FSurface->Width();
+  // The direction is picked with selects rather than separate loops per octant.
   const int dx = x - x0;
   const int dy = y - y0;
   const int adx = dx < 0 ? -dx : dx;

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/raster/Bitmap.h"
@@ -14,6 +17,24 @@
 #include "platform/raster/Surface.h"
 
 namespace platform {
+
+// TCanvas names this as a friend: the tests draw a line through any one of
+// the canvas's paths, so that every path can be held to the same pixels.
+struct TCanvasLinePaths {
+  static constexpr int kShortReach = TCanvas::kShortReach;
+  // Both ends must lie on the surface; for the short path the longer delta
+  // must also be 1 to kShortReach.
+  static void Short(TCanvas& canvas, TPoint from, TPoint to) {
+    canvas.ShortLine(from.X, from.Y, to.X, to.Y, ColorToPixel(canvas.Pen.Color));
+  }
+  static void Inside(TCanvas& canvas, TPoint from, TPoint to) {
+    canvas.InsideLine(from.X, from.Y, to.X, to.Y, ColorToPixel(canvas.Pen.Color));
+  }
+  static void Clipped(TCanvas& canvas, TPoint from, TPoint to) {
+    canvas.SlowLine(from.X, from.Y, to.X, to.Y, ColorToPixel(canvas.Pen.Color));
+  }
+};
+
 namespace {
 
 // One character per pixel, rows joined by newlines, so a failure shows the picture.
@@ -378,6 +399,127 @@ TEST(Line, EveryShortLineIsTheClosedFormInsideAndClipped) {
     }
   }
   EXPECT_GT(clippedLines, 20000) << "the windows hardly ever cut the lines";
+}
+
+// The closed form's pixels for a line, the end left out.
+std::vector<TPoint> ClosedFormLine(TPoint from, TPoint to) {
+  const int dx = to.X - from.X;
+  const int dy = to.Y - from.Y;
+  const int adx = dx < 0 ? -dx : dx;
+  const int ady = dy < 0 ? -dy : dy;
+  const int n = std::max(adx, ady);
+  const int minor = std::min(adx, ady);
+  std::vector<TPoint> pixels;
+  for (int k = 0; k < n; ++k) {
+    const int offset = (2 * k * minor + n) / (2 * n);
+    pixels.push_back(TPoint{from.X + (adx >= ady ? k : offset) * (dx < 0 ? -1 : 1),
+                            from.Y + (adx >= ady ? offset : k) * (dy < 0 ? -1 : 1)});
+  }
+  return pixels;
+}
+
+// A white surface with an observer and a red pen, on which one line at a time
+// is drawn and checked.
+struct TLineSheet {
+  TSurface Surface;
+  CountingObserver Observer;
+  TCanvas Canvas{&Surface};
+  std::vector<TPixel> WhiteRow;
+
+  TLineSheet(int width, int height)
+      : Surface(width, height, clWhite), WhiteRow(std::size_t(Surface.Width()), ColorToPixel(clWhite)) {
+    Surface.SetObserver(&Observer);
+    Canvas.Pen.Color = clRed;
+  }
+
+  // After one line: exactly the closed form's pixels are red, the dirty
+  // rectangle is their box, and the observer was told once (not at all for a
+  // line of length zero). Leaves the surface white, with nothing dirty and
+  // the observer's count at zero.
+  testing::AssertionResult DrewTheClosedForm(TPoint from, TPoint to) {
+    TRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    const std::vector<TPoint> expected = ClosedFormLine(from, to);
+    for (const TPoint& p : expected) {
+      if (Surface.PixelColor(p.X, p.Y) != clRed)
+        return testing::AssertionFailure() << "pixel " << p.X << ", " << p.Y << " not drawn";
+      Surface.Row(p.Y)[p.X] = WhiteRow[0];
+      box = TRect{std::min(box.Left, p.X), std::min(box.Top, p.Y), std::max(box.Right, p.X + 1),
+                  std::max(box.Bottom, p.Y + 1)};
+    }
+    // Row by row against a white one: memcmp keeps the widest surfaces quick.
+    for (int y = 0; y < Surface.Height(); ++y) {
+      const TPixel* row = Surface.Row(y);
+      if (std::memcmp(row, WhiteRow.data(), WhiteRow.size() * sizeof(TPixel)) == 0) continue;
+      const int x = int(std::mismatch(row, row + Surface.Width(), WhiteRow.data()).first - row);
+      return testing::AssertionFailure() << "stray pixel at " << x << ", " << y;
+    }
+    const TRect dirty = Surface.TakeDirty();
+    const TRect drawn = expected.empty() ? TRect{} : box;
+    if (dirty != drawn)
+      return testing::AssertionFailure() << "dirty " << dirty.Left << ", " << dirty.Top << ", " << dirty.Right << ", "
+                                         << dirty.Bottom << " for pixels in " << drawn.Left << ", " << drawn.Top
+                                         << ", " << drawn.Right << ", " << drawn.Bottom;
+    const int calls = std::exchange(Observer.Calls, 0);
+    if (calls != (expected.empty() ? 0 : 1)) return testing::AssertionFailure() << "observer told " << calls << " times";
+    return testing::AssertionSuccess();
+  }
+};
+
+// Every line the short path can draw, and those a little longer that LineTo
+// gives the general path, drawn wholly inside through LineTo and through each
+// path on its own: all are the closed form, pixels, dirty rectangle and
+// observer alike. Each line starts in the middle and pushed against each side
+// and corner, so that its pixels touch every edge; on a narrow surface and on
+// one of the widest, whose row step is the largest the paths must handle.
+TEST(Line, ShortLinesAreTheClosedFormOnEveryPath) {
+  constexpr int kShortReach = TCanvasLinePaths::kShortReach;
+  constexpr int kReach = kShortReach + 2;
+  const struct {
+    const char* name;
+    void (*draw)(TCanvas&, TPoint, TPoint);
+    bool shortOnly;
+  } paths[] = {
+      {"LineTo",
+       [](TCanvas& canvas, TPoint from, TPoint to) {
+         canvas.MoveTo(from.X, from.Y);
+         canvas.LineTo(to.X, to.Y);
+       },
+       false},
+      {"short", &TCanvasLinePaths::Short, true},
+      {"inside", &TCanvasLinePaths::Inside, false},
+      {"clipped", &TCanvasLinePaths::Clipped, false},
+  };
+  int shortLines = 0;
+  for (const int width : {2 * kReach + 3, TSurface::kMaxSide}) {
+    TLineSheet sheet(width, 2 * kReach + 1);
+    const int height = sheet.Surface.Height();
+    for (int dy = -kReach; dy <= kReach; ++dy) {
+      for (int dx = -kReach; dx <= kReach; ++dx) {
+        const int n = std::max(std::abs(dx), std::abs(dy));
+        const bool isShort = n >= 1 && n <= kShortReach;
+        // Against the left (top), in the middle, against the right (bottom).
+        const int startsX[] = {std::max(0, -dx), width / 2, width - 1 - std::max(0, dx)};
+        const int startsY[] = {std::max(0, -dy), height / 2, height - 1 - std::max(0, dy)};
+        for (const int x0 : startsX) {
+          for (const int y0 : startsY) {
+            const TPoint from{x0, y0};
+            const TPoint to{x0 + dx, y0 + dy};
+            for (const auto& path : paths) {
+              if (path.shortOnly && !isShort) continue;
+              shortLines += path.shortOnly;
+              path.draw(sheet.Canvas, from, to);
+              ASSERT_TRUE(sheet.DrewTheClosedForm(from, to))
+                  << path.name << " (" << x0 << ", " << y0 << ") -> (" << to.X << ", " << to.Y << ") on a surface "
+                  << width << " wide";
+            }
+            EXPECT_EQ(sheet.Canvas.PenPos(), to);
+          }
+        }
+      }
+    }
+  }
+  // Every octant, both surfaces, nine starts each.
+  EXPECT_EQ(shortLines, 2 * 9 * ((2 * kShortReach + 1) * (2 * kShortReach + 1) - 1));
 }
 
 TEST(Line, FarOffCoordinatesAreExactAndHarmless) {
