@@ -1,9 +1,10 @@
 // Costs of the platform layer's screen path at the size of a large window:
-// one pump with nothing pending (no timer, a timer not yet due, and the same
-// as a full pass of the platform's dispatcher), one short line on a shown paint box's
-// canvas, and one presentation of a whole 1600 x 1000 paint box, from asking
-// for it to the end of the pump that painted it (what QWidget::repaint()
-// would cost in place).
+// one pump with nothing pending (no timer, a timer not yet due, the same with
+// a look at the timers in every pump, and the same as a full pass of the
+// platform's dispatcher), one short line on a shown paint box's canvas, and
+// one presentation of a whole 1600 x 1000 paint box, from asking for it to
+// the end of the pump that painted it (what QWidget::repaint() would cost in
+// place).
 //
 // Runs on the display named by DISPLAY, else on Qt's offscreen platform.
 // The pure canvas costs, without a window, are in canvas_bench.
@@ -63,8 +64,8 @@ void BM_ProcessMessagesShownPaintBox(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessMessagesShownPaintBox);
 
-// As in a run: a timer is registered but not due, so each pump reads the clock
-// to know.
+// As in a run: a timer is registered but not due, so one pump in
+// TEventDispatcher::kPumpsPerTimerLook reads the clock to know.
 void BM_ProcessMessagesTimerPending(benchmark::State& state) {
   ShownPaintBox();
   QTimer pending;
@@ -73,6 +74,25 @@ void BM_ProcessMessagesTimerPending(benchmark::State& state) {
   for (auto _ : state) Application->ProcessMessages();
 }
 BENCHMARK(BM_ProcessMessagesTimerPending);
+
+// The same, each pump told that a long step came before it, so that every
+// one reads the clock: the cost of the look that the others are spared.
+void BM_ProcessMessagesTimerPendingLookEveryPump(benchmark::State& state) {
+  ShownPaintBox();
+  TEventDispatcher* dispatcher = TEventDispatcher::Instance();
+  if (!dispatcher) {
+    state.SkipWithError("Qt's own dispatcher: no looks to count");
+    return;
+  }
+  QTimer pending;
+  pending.setTimerType(Qt::PreciseTimer);
+  pending.start(600000);
+  for (auto _ : state) {
+    dispatcher->LongStepDone();
+    Application->ProcessMessages();
+  }
+}
+BENCHMARK(BM_ProcessMessagesTimerPendingLookEveryPump);
 
 // The same pumps as full passes of the platform's dispatcher (AG_PLAIN_PUMP=1).
 void BM_ProcessMessagesPlain(benchmark::State& state) {
