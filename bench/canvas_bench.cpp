@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/raster/Canvas.h"
-#include "platform/raster/Surface.h"
+#include "raster/Canvas.h"
+#include "raster/Surface.h"
 
 namespace {
 

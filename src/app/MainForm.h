@@ -1,9 +1,13 @@
 #pragma once
 // The program's one window. It owns all state and all controls; its handlers
-// are defined beside the subsystem they belong to:
-//   app/      creation, activation, layout, drawing area, colour schemes, settle timer
-//   engine/   oscillator and formula controls, drawing loop and run control
-//   presets/  the preset buttons
+// are defined in app/, one file for each part of the form:
+//   MainForm.cpp, Layout.cpp, SettleTimer.cpp   creation, activation, layout,
+//                 drawing area, colour schemes, settle timer
+//   OscillatorBankFormPart.cpp   the oscillator and formula controls
+//   DrawingLoopFormPart.cpp      the drawing loop and its run control
+//   PresetButtonsFormPart.cpp    the preset buttons
+//   KeepFigure.cpp, OpenFigure.cpp, Presentation.cpp, Shortcuts.cpp
+// The arithmetic they call is engine/'s, the preset tables presets/'s.
 
 #include <array>
 #include <chrono>
@@ -21,7 +25,7 @@
 #include "export/FigureRecipe.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
-#include "platform/raster/Bitmap.h"
+#include "raster/Bitmap.h"
 #include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/PaintBox.h"
@@ -114,7 +118,7 @@ class TMainForm : public platform::TForm {
   std::array<TSpeedButton*, 20> PresetButtons;  // presets 1..20: Btn1, SpeedButton2, ...
   std::array<TRadioButton*, engine::kFormulaCount> FormulaButtons;  // r1..r5, formulas 1..5
 
-  // app/
+  // MainForm.cpp, Layout.cpp, SettleTimer.cpp
   void FormCreate(TObject* Sender);
   void FormActivate(TObject* Sender);
   void FormResize(TObject* Sender);
@@ -124,7 +128,7 @@ class TMainForm : public platform::TForm {
   void SpeedButton1Click(TObject* Sender);
   void tmrTimer(TObject* Sender);
 
-  // engine/
+  // OscillatorBankFormPart.cpp, DrawingLoopFormPart.cpp
   void S1Change(TObject* Sender);
   void S2Change(TObject* Sender);
   void s3Change(TObject* Sender);
@@ -141,10 +145,10 @@ class TMainForm : public platform::TForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void sFPChange(TObject* Sender);
 
-  // presets/
+  // PresetButtonsFormPart.cpp
   void Btn1Click(TObject* Sender);
 
-  // app/: keeping the figure (KeepFigure.cpp) and the keys that reach every
+  // Keeping the figure (KeepFigure.cpp) and the keys that reach every
   // button (Shortcuts.cpp), previewed by FormKeyDown.
   void SavePicture();
   void CopyPicture();
@@ -153,7 +157,7 @@ class TMainForm : public platform::TForm {
   // A shortcut's action, with Key cleared so no control gets it too; other keys pass.
   void ShortcutKey(std::uint16_t& Key, TShiftState Shift);
 
-  // app/: figures as recipes (OpenFigure.cpp). The recipe is the figure as it
+  // Figures as recipes (OpenFigure.cpp). The recipe is the figure as it
   // stands: the settings of this moment and the phases its run started from.
   figure_export::TFigureRecipe Recipe() const;
   // Sets every control and the phases from the recipe and starts the figure,
@@ -166,7 +170,7 @@ class TMainForm : public platform::TForm {
   void RandomFigure();                           // R
   void FormDropFiles(TObject* Sender, const std::vector<std::string>& Files);
 
-  // app/: presentation, the drawing area alone filling the screen, the
+  // Presentation, the drawing area alone filling the screen, the
   // figure running (Presentation.cpp). Shift+F11; Esc or F11 leave it.
   void TogglePresentation();
   void EnterPresentation();
@@ -246,10 +250,10 @@ class TMainForm : public platform::TForm {
   // counter one short of a frame.
   TRun NewRun() const;
 
-  void CreateWindowControls();      // app/Layout.cpp
-  void CreateOscillatorControls();  // engine/OscillatorBankFormPart.cpp
-  void CreateRunControls();         // engine/DrawingLoopFormPart.cpp
-  void CreatePresetControls();      // presets/PresetButtonsFormPart.cpp
+  void CreateWindowControls();      // Layout.cpp
+  void CreateOscillatorControls();  // OscillatorBankFormPart.cpp
+  void CreateRunControls();         // DrawingLoopFormPart.cpp
+  void CreatePresetControls();      // PresetButtonsFormPart.cpp
   void ApplyTabOrder();
 
   void SettleMessages();

@@ -18,8 +18,8 @@
 
 #include "engine/FrameRules.h"
 #include "engine/Oscillators.h"
-#include "platform/raster/Color.h"
-#include "platform/raster/Types.h"
+#include "raster/Color.h"
+#include "raster/Types.h"
 
 namespace engine {
 

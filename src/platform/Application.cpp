@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "platform/raster/Color.h"
+#include "raster/Color.h"
 #include "DisplayOpening.h"
 #include "EventDispatcher.h"
 #include "Form.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster/Color.h"
+#include "raster/Color.h"
 #include "Font.h"
 #include "Object.h"
-#include "platform/raster/Types.h"
+#include "raster/Types.h"
 
 class QWidget;
 

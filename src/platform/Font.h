@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/raster/Color.h"
+#include "raster/Color.h"
 
 namespace platform {
 

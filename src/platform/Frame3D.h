@@ -1,8 +1,8 @@
 #pragma once
 // The one-pixel 3D frame of panels and bevels. Inside the platform layer only.
 
-#include "platform/raster/Color.h"
-#include "platform/raster/Types.h"
+#include "raster/Color.h"
+#include "raster/Types.h"
 
 class QPainter;
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "Application.h"
-#include "platform/raster/OutOfMemory.h"
+#include "raster/OutOfMemory.h"
 
 namespace platform::detail {
 

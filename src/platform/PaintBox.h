@@ -8,9 +8,9 @@
 
 #include <chrono>
 
-#include "platform/raster/Canvas.h"
+#include "raster/Canvas.h"
 #include "Control.h"
-#include "platform/raster/Surface.h"
+#include "raster/Surface.h"
 
 class QPainter;
 class QRegion;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/raster/Surface.h"
+#include "raster/Surface.h"
 
 namespace platform {
 

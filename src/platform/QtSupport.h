@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QString>
 
-#include "platform/raster/Color.h"
+#include "raster/Color.h"
 #include "Font.h"
 #include "Object.h"
 

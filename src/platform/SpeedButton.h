@@ -5,7 +5,7 @@
 // others; a click on the down one releases it only with AllowAllUp. OnClick
 // fires on every click.
 
-#include "platform/raster/Bitmap.h"
+#include "raster/Bitmap.h"
 #include "Control.h"
 
 namespace platform {

@@ -28,7 +28,7 @@
 #include "platform/PaintBox.h"
 #include "platform/SpeedButton.h"
 #include "platform/Timer.h"
-#include "platform/raster/OutOfMemory.h"
+#include "raster/OutOfMemory.h"
 
 using namespace platform;
 using namespace testing_support;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/raster/Bitmap.h"
+#include "raster/Bitmap.h"
 
 namespace window_testing {
 

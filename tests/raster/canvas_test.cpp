@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/raster/Bitmap.h"
-#include "platform/raster/Canvas.h"
-#include "platform/raster/Color.h"
-#include "platform/raster/Surface.h"
+#include "raster/Bitmap.h"
+#include "raster/Canvas.h"
+#include "raster/Color.h"
+#include "raster/Surface.h"
 
 namespace platform {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FailingAllocations.h"
-#include "platform/raster/Bitmap.h"
-#include "platform/raster/OutOfMemory.h"
+#include "raster/Bitmap.h"
+#include "raster/OutOfMemory.h"
 
 namespace platform {
 namespace {
