@@ -153,6 +153,7 @@ void TMainForm::DrawPoint(TRun& run) {
   if (++run.Counter >= kFramePoints) {
     NoteFrameRate(run);
     RefreshFrame();
+    Application->LongStepDone();
     run.Counter = 0;
   }
   // 5. Scale to pixels. The formula is read again on purpose, as the loop

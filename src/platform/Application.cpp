@@ -124,6 +124,10 @@ void TApplication::WaitMessages(std::chrono::steady_clock::time_point deadline) 
   KeepEndingTheLoop();
 }
 
+void TApplication::LongStepDone() {
+  if (FDispatcher) FDispatcher->LongStepDone();
+}
+
 void TApplication::Terminate() {
   FTerminated = true;
   QCoreApplication::quit();

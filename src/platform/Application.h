@@ -61,6 +61,9 @@ class TApplication : public TComponent {
   // to arrive, at most until `deadline` (steady clock). The thread sleeps
   // meanwhile; input is handled the moment it comes.
   void WaitMessages(std::chrono::steady_clock::time_point deadline);
+  // The caller has just spent long between two pumps (a frame's refresh):
+  // the next pump looks for due timers at once, not only at its next turn.
+  void LongStepDone();
 
   // Ends the message loop for good: Run returns once the handlers running
   // now have returned, also where they pump on meanwhile.
