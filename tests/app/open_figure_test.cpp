@@ -21,6 +21,7 @@
 
 #include "DialogAnswer.h"
 #include "MainFormFixture.h"
+#include "SameBits.h"
 #include "driver/PumpWatch.h"
 #include "engine/RandomFigure.h"
 #include "export/FigureRecipe.h"
@@ -78,11 +79,6 @@ TDrawn Drawn(const TMainForm& form) {
   return {SurfaceCopy(form.pb->Surface()), SurfaceCopy(form.Buffer()->Surface()), form.Phase()};
 }
 
-std::string Bits(const engine::TPhases& phases) {
-  std::string text;
-  for (const double phase : phases) text += std::to_string(std::bit_cast<std::uint64_t>(phase)) + " ";
-  return text;
-}
 
 // A drop of local files on the form's window, as a file manager makes it.
 void DropFiles(TMainForm& form, const QStringList& paths) {
@@ -184,7 +180,7 @@ TEST_P(FigureWayBack, BringsBackTheSameFigureToThePixel) {
   const TDrawn reopened = Drawn(*form);
   EXPECT_TRUE(reopened.Area == original.Area) << "the drawing area differs";
   EXPECT_TRUE(reopened.Buffer == original.Buffer) << "the off-screen picture differs";
-  EXPECT_EQ(Bits(reopened.Phases), Bits(original.Phases));
+  EXPECT_TRUE(test_support::SameBits(reopened.Phases, original.Phases));
   // The controls show it as a preset's start shows its figure.
   EXPECT_EQ(form->lbA->Caption(), "Osc Z1 4370");
   EXPECT_EQ(form->Xl->Caption(), "X=X1*X2*G1+X3*X4*G2");
@@ -267,7 +263,7 @@ TEST_P(NotAFigure, ChangesNothingAndSaysWhichFileAndWhy) {
   EXPECT_NE(message.find("\"" + path.toStdString() + "\""), std::string::npos) << message;
   EXPECT_NE(message.find(kind.Reason), std::string::npos) << message;
   EXPECT_EQ(form->Recipe(), before);
-  EXPECT_EQ(Bits(form->Phase()), Bits(phases));
+  EXPECT_TRUE(test_support::SameBits(form->Phase(), phases));
   EXPECT_EQ(form->lbA->Caption(), readout);
   EXPECT_EQ(runsStarted, 0);
 }

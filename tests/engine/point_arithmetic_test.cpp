@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "SameBits.h"
 #include "engine/Oscillators.h"
 
 using engine::TGainPositions;
@@ -19,15 +20,7 @@ using engine::TPointArithmetic;
 
 namespace {
 
-bool Bitwise(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-template <std::size_t N>
-::testing::AssertionResult SameBits(const std::array<double, N>& got, const std::array<double, N>& want) {
-  for (std::size_t k = 0; k < N; ++k)
-    if (!Bitwise(got[k], want[k]))
-      return ::testing::AssertionFailure() << "element " << k << ": " << got[k] << " instead of " << want[k];
-  return ::testing::AssertionSuccess();
-}
+using test_support::SameBits;
 
 const double kNextAfterOne = std::nextafter(1.0, 2.0);
 
@@ -63,8 +56,8 @@ TEST(PointArithmetic, OutputsAreThoseOfThePhasesOfThisMoment) {
       const engine::TOutputs want = engine::OutputsOf(c.Sequence[i]);
       for (std::size_t k = 0; k < 4; ++k) {
         // NaN's bits are what sin gives for it, so compare those too.
-        EXPECT_TRUE(Bitwise(got.X[k], want.X[k]) || (std::isnan(got.X[k]) && std::isnan(want.X[k]))) << k;
-        EXPECT_TRUE(Bitwise(got.Y[k], want.Y[k]) || (std::isnan(got.Y[k]) && std::isnan(want.Y[k]))) << k;
+        EXPECT_TRUE(SameBits(got.X[k], want.X[k]) || (std::isnan(got.X[k]) && std::isnan(want.X[k]))) << k;
+        EXPECT_TRUE(SameBits(got.Y[k], want.Y[k]) || (std::isnan(got.Y[k]) && std::isnan(want.Y[k]))) << k;
       }
     }
   }
@@ -95,7 +88,7 @@ TEST(PointArithmetic, GainsStepsAndWidthFollowEveryChangeOfTheirPositions) {
     EXPECT_TRUE(SameBits(std::array<double, 4>{got.G1, got.G2, got.G3, got.G4},
                          std::array<double, 4>{want.G1, want.G2, want.G3, want.G4}));
     EXPECT_TRUE(SameBits(arithmetic.Steps(in.Steps), engine::StepsOf(in.Steps)));
-    EXPECT_TRUE(Bitwise(arithmetic.PerUnit(in.Width), in.Width / 6.0));
+    EXPECT_TRUE(SameBits(arithmetic.PerUnit(in.Width), in.Width / 6.0));
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include "engine/SinesCosines.h"
 
+#include "SameBits.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +32,7 @@ std::uint64_t UlpsApart(double a, double b) {
   return x > y ? std::uint64_t(x) - std::uint64_t(y) : std::uint64_t(y) - std::uint64_t(x);
 }
 
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+using test_support::SameBits;
 
 // Phases as the oscillators reach them: small, past many turns, far out
 // after a long run or from a preset's phase, and the edges of the range.

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "SameBits.h"
+
 #include "export/Crc32.h"
 
 namespace {
@@ -73,13 +75,13 @@ const std::vector<std::string> kKeyNames = {"format",   "formula",  "z1-step", "
                                             "g1",       "g2",       "g3",      "g4",      "z1-phase",    "z2-phase",
                                             "z3-phase", "z4-phase", "flicker", "points",  "frame-points"};
 
-std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+using test_support::BitsOf;
 
 // Equal, the phases to the bit: == takes -0 for +0.
 ::testing::AssertionResult SameRecipe(const TFigureRecipe& a, const TFigureRecipe& b) {
   if (!(a == b)) return ::testing::AssertionFailure() << "the recipes differ:\n" << RecipeText(a) << RecipeText(b);
   for (std::size_t k = 0; k < 4; ++k)
-    if (Bits(a.Phases[k]) != Bits(b.Phases[k]))
+    if (BitsOf(a.Phases[k]) != BitsOf(b.Phases[k]))
       return ::testing::AssertionFailure() << "z" << k + 1 << "-phase differs in its bits";
   return ::testing::AssertionSuccess();
 }
