@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Sets up and builds everything (warnings as errors), then runs every test:
 # the pure and widget tests in a sanitizer build, all tests, real-window ones
-# included, in the normal build under a fresh X server, and the pure and
-# package tests in the release build, the one that is packaged. Ends with
-# CTest's summary.
+# included, in the normal build under a fresh X server, the pure and package
+# tests in the release build, the one that is packaged, and the tests that
+# meet other threads (label thread) in a ThreadSanitizer build, which builds
+# only what they run. Ends with CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh test
 bash scripts/build.sh asan
 bash scripts/build.sh normal
 bash scripts/build.sh release
+bash scripts/build.sh tsan ag_thread_tests
 
 jobs=$(nproc)
 # Qt wants a private runtime folder; a root shell without a login session has none.
@@ -29,4 +31,15 @@ bash scripts/with-x-session.sh ctest --test-dir build -j"$jobs" --output-on-fail
 
 release_status=0
 ctest --test-dir build-release -L 'pure|package' -j"$jobs" --output-on-failure --no-tests=error || release_status=$?
-[[ $asan_status -eq 0 && $status -eq 0 && $release_status -eq 0 ]]
+
+# Qt is not instrumented: its own code is left unwatched, and tests/tsan.supp
+# holds only races proved to lie inside Qt. The first race seen ends the test
+# program (exit code 66), so a race fails its test; a script left waiting for
+# a program that ended so is stopped after 5 minutes (the longest of these
+# tests takes under a minute). A shorter storm: its watchdog thread meets the
+# main one at its start and at its end.
+tsan_status=0
+TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp \
+  AG_STORM_SECONDS=10 bash scripts/with-x-session.sh \
+  ctest --test-dir build-tsan -L thread -j"$jobs" --timeout 300 --output-on-failure --no-tests=error || tsan_status=$?
+[[ $asan_status -eq 0 && $status -eq 0 && $release_status -eq 0 && $tsan_status -eq 0 ]]
