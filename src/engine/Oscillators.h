@@ -182,40 +182,49 @@ inline void AdvancePhases(TPhases& phases, const TOscillatorSteps& steps) { Adva
 // made.
 //
 // The sines and cosines are the bulk of a point's time. Where eight cost
-// about as much as four, each call also works out the outputs of the phases
-// one step on (by the last steps read, with the additions AdvancePhases
-// makes), which the next point then finds kept, as long as its phases are
-// those bit for bit: half the calls for a figure whose steps stay put.
+// about as much as four, each call works out two points: the phases one and
+// two steps on (by the last steps read, with the additions AdvancePhases
+// makes), issued as the first of the two points kept before is taken, so
+// that the processor works them out while it draws that point. A point
+// takes kept outputs only where its phases are the kept ones bit for bit:
+// for a figure whose steps stay put, half the calls, and no wait for them.
 class TPointArithmetic {
  public:
   // The sine and cosine of each phase.
   const TOutputs& Outputs(const TPhases& phases) {
     if (SameBits(phases, FPhases)) return FOutputs;
-    if (FNextKept && SameBits(phases, FNextPhases)) {
-      FPhases = FNextPhases;
-      FOutputs = FNextOutputs;
-      FNextKept = false;
+    FPhases = phases;
+    if (FAheadCount > 0 && SameBits(phases, FAhead[FAheadFirst].Phases)) {
+      FOutputs = FAhead[FAheadFirst].Outputs;
+      FAheadFirst ^= 1;
+      --FAheadCount;
+      // The last point kept ahead is in use: the two after it are worked
+      // out now, and are ready by the time the next point needs them.
+      if (FAheadCount == 0) {
+        TPhases first = phases;
+        AdvancePhases(first, FStep);
+        TPhases second = first;
+        AdvancePhases(second, FStep);
+        WorkOutTwo(first, second, FAhead[0].Outputs, FAhead[1].Outputs);
+        FAhead[0].Phases = first;
+        FAhead[1].Phases = second;
+        FAheadFirst = 0;
+        FAheadCount = 2;
+      }
       return FOutputs;
     }
-    FPhases = phases;
     if (!FByEight) {
       SinesAndCosines(phases, FOutputs.X, FOutputs.Y);
       return FOutputs;
     }
+    // Not foreseen (the start, a phase set by hand, a step changed): this
+    // point and the next one together.
     TPhases next = phases;
     AdvancePhases(next, FStep);
-    std::array<double, 8> values;
-    std::array<double, 8> sines;
-    std::array<double, 8> cosines;
-    std::copy(phases.begin(), phases.end(), values.begin());
-    std::copy(next.begin(), next.end(), values.begin() + 4);
-    SinesAndCosinesOfEight(values, sines, cosines);
-    std::copy(sines.begin(), sines.begin() + 4, FOutputs.X.begin());
-    std::copy(cosines.begin(), cosines.begin() + 4, FOutputs.Y.begin());
-    std::copy(sines.begin() + 4, sines.end(), FNextOutputs.X.begin());
-    std::copy(cosines.begin() + 4, cosines.end(), FNextOutputs.Y.begin());
-    FNextPhases = next;
-    FNextKept = true;
+    WorkOutTwo(phases, next, FOutputs, FAhead[0].Outputs);
+    FAhead[0].Phases = next;
+    FAheadFirst = 0;
+    FAheadCount = 1;
     return FOutputs;
   }
   const TGains& Gains(const TGainPositions& positions) {
@@ -252,9 +261,27 @@ class TPointArithmetic {
   int FWidth = 0;
   double FPerUnit = 0.0;
   bool FByEight = EightCostAboutFour();
-  bool FNextKept = false;
-  TPhases FNextPhases{};
-  TOutputs FNextOutputs;
+  // Points worked out ahead, in order from FAheadFirst.
+  struct TAhead {
+    TPhases Phases{};
+    TOutputs Outputs;
+  };
+  std::array<TAhead, 2> FAhead;
+  int FAheadFirst = 0;
+  int FAheadCount = 0;
+
+  static void WorkOutTwo(const TPhases& first, const TPhases& second, TOutputs& firstOutputs, TOutputs& secondOutputs) {
+    std::array<double, 8> values;
+    std::array<double, 8> sines;
+    std::array<double, 8> cosines;
+    std::copy(first.begin(), first.end(), values.begin());
+    std::copy(second.begin(), second.end(), values.begin() + 4);
+    SinesAndCosinesOfEight(values, sines, cosines);
+    std::copy(sines.begin(), sines.begin() + 4, firstOutputs.X.begin());
+    std::copy(cosines.begin(), cosines.begin() + 4, firstOutputs.Y.begin());
+    std::copy(sines.begin() + 4, sines.end(), secondOutputs.X.begin());
+    std::copy(cosines.begin() + 4, cosines.end(), secondOutputs.Y.begin());
+  }
 
   // Bitwise: +0 and -0, whose sines differ, are different phases.
   static bool SameBits(const TPhases& a, const TPhases& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
