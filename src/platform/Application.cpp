@@ -89,8 +89,7 @@ void TApplication::ProcessMessages() {
 // input that a closed program never gets, and the program would not end
 // until something unrelated woke it. Once the program has ended, each pump
 // leaves the interruption in place for the pass it is nested in.
-void TApplication::KeepEndingTheLoop() const {
-  if (!FTerminated) return;
+void TApplication::InterruptTheLoop() const {
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->interrupt();
 }
 

@@ -91,7 +91,11 @@ class TApplication : public TComponent {
   // Where desktops look up the program: its desktop file name and window icon.
   static void SetDesktopIdentity(const std::string& desktopFileName, const std::string& iconPath);
   // After Terminate, called at the end of every pump (Application.cpp).
-  void KeepEndingTheLoop() const;
+  // Inline: every pump asks, and before the end the answer is no.
+  void KeepEndingTheLoop() const {
+    if (FTerminated) InterruptTheLoop();
+  }
+  void InterruptTheLoop() const;
 
   std::unique_ptr<QApplication> FQtApplication;
   TForm* FMainForm = nullptr;
