@@ -138,7 +138,7 @@ void AppendPolylines(std::string& out, const TFigurePicture& picture, const TFig
   TSpot from = SpotOf(stretch, stretch.HasStart ? stretch.Start : points[std::size_t(stretch.First)]);
   bool goesOn = false;  // the piece ends at `from`
   for (int i = stretch.HasStart ? 0 : 1; i < stretch.Count; ++i) {
-    const TSpot to = SpotOf(stretch, points[std::size_t(stretch.First + i)]);
+    const TSpot to = SpotOf(stretch, points[std::size_t(stretch.First) + std::size_t(i)]);
     double t0 = 0;
     double t1 = 1;
     if (!place.Visible(from, to, t0, t1)) {

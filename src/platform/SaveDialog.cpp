@@ -63,7 +63,8 @@ class TNameDialog : public QFileDialog {
                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
       return;
     FChosen = path;
-    QDialog::accept();  // not QFileDialog's, which would read the field as a list again
+    // Not QFileDialog's, which would read the field as a list again.
+    QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
   }
 
  private:
@@ -89,7 +90,7 @@ class TNameDialog : public QFileDialog {
   // to a file in another folder than the one shown: there the list's choice
   // says where the name is.
   QString Named() const {
-    const QString typed = FName->text();
+    const QString typed = FName ? FName->text() : QString();
     const QStringList chosen = selectedFiles();
     if (chosen.size() == 1 && QFileInfo(chosen.first()).fileName() == typed) return chosen.first();
     return PathOf(typed);

@@ -72,7 +72,7 @@ class TCanvas {
   static constexpr int kShortReach = 8;
   static constexpr int kShortSide = 2 * kShortReach + 1;
   static constexpr std::size_t ShortIndex(int dx, int dy) {
-    return std::size_t((dy + kShortReach) * kShortSide + dx + kShortReach);
+    return std::size_t(dy + kShortReach) * std::size_t(kShortSide) + std::size_t(dx + kShortReach);
   }
   // The pixels of the short line (dx, dy) as offsets from its start: x and y
   // of step k at XY[2k] and XY[2k+1], for k = 0..kShortReach-1. Steps from n
