@@ -16,6 +16,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool x11-utils imagemagick libmagickcore-6.q16-6-extra librsvg2-bin weston
   man-db desktop-file-utils appstream lintian
+  clang-format clang-tidy
 )
 
 case ${1:-run} in

@@ -10,6 +10,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh test
 bash scripts/build.sh asan
 bash scripts/build.sh normal
+style_status=0
+bash scripts/check-style.sh build || style_status=$?
 bash scripts/build.sh release
 bash scripts/build.sh tsan ag_thread_tests
 
@@ -42,4 +44,4 @@ tsan_status=0
 TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp \
   AG_STORM_SECONDS=10 bash scripts/with-x-session.sh \
   ctest --test-dir build-tsan -L thread -j"$jobs" --timeout 300 --output-on-failure --no-tests=error || tsan_status=$?
-[[ $asan_status -eq 0 && $status -eq 0 && $release_status -eq 0 && $tsan_status -eq 0 ]]
+[[ $style_status -eq 0 && $asan_status -eq 0 && $status -eq 0 && $release_status -eq 0 && $tsan_status -eq 0 ]]
