@@ -68,12 +68,13 @@ inline void Require(bool condition, const char* what) {
 // and stopped again, then resized to a client of width x height and left until
 // the settle period is over.
 inline TMainForm* CreateSettledMainForm(int width, int height) {
+  using namespace std::chrono_literals;
   auto* form = new TMainForm(platform::Application);
-  Require(driver::SettleAfterStartUp(form, 20000), "demonstration launched");
-  Require(driver::SettleAtClientSize(form, width, height, 20000), "settle period over");
+  Require(driver::SettleAfterStartUp(form, 20s), "demonstration launched");
+  Require(driver::SettleAtClientSize(form, width, height, 20s), "settle period over");
   // The window system may still answer the new size; let it, then settle again.
-  driver::PumpFor(500);
-  Require(driver::PumpUntil([&] { return driver::Settled(form); }, 20000),
+  driver::PumpFor(500ms);
+  Require(driver::PumpUntil([&] { return driver::Settled(form); }, 20s),
           "settle period over after the window system answered");
   return form;
 }

@@ -24,6 +24,7 @@
 namespace {
 
 using namespace platform;
+using namespace std::chrono_literals;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
@@ -43,9 +44,9 @@ TShownPaintBox& ShownPaintBox() {
     paintBox->SetAlign(TAlign::alClient);
     form->SetClientSize(kWidth, kHeight);
     form->Show();
-    driver::PumpUntil([&] { return form->Active(); }, 2000);
+    driver::PumpUntil([&] { return form->Active(); }, 2s);
     // Whatever the window system answers to the new window arrives now.
-    driver::PumpFor(500);
+    driver::PumpFor(500ms);
     std::printf("paint box %d x %d in a client of %d x %d (%s)\n", paintBox->Width(), paintBox->Height(),
                 form->ClientWidth(), form->ClientHeight(), form->Active() ? "active" : "not active");
     return TShownPaintBox{form, paintBox};
@@ -134,7 +135,7 @@ void BM_LineToShortOnPaintBox(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   // Leave nothing due for the benchmarks after this one.
   paintBox->PresentNow();
-  driver::PumpFor(50);
+  driver::PumpFor(50ms);
 }
 BENCHMARK(BM_LineToShortOnPaintBox);
 

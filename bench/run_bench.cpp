@@ -29,6 +29,7 @@
 #include "app/ProgramStartup.h"
 
 using namespace platform;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -199,7 +200,7 @@ TPerPoint PerPointWithoutPumps(TMainForm* form, bool direct, bool keep, long poi
   form->SetPhase(phases);
   form->Figure().SetEnabled(true);
   // Let the marked changes reach the screen before anything else is measured.
-  driver::PumpFor(100);
+  driver::PumpFor(100ms);
   return perPoint;
 }
 
@@ -301,7 +302,7 @@ void MeasureRebuilds(TMainForm* form, int count, bool resize) {
   }
   const double seconds = SecondsSince(start);
   const double afterLast = bench::ResidentMiB();
-  bench::Require(driver::PumpUntil([&] { return driver::Settled(form); }, 20000), "settled after the rebuilds");
+  bench::Require(driver::PumpUntil([&] { return driver::Settled(form); }, 20s), "settled after the rebuilds");
   std::printf("rebuilds by %s: %d in %.1f s (%.1f ms each); resident after the first %.1f MiB, after the last "
               "%.1f MiB (%+.1f MiB), highest %.1f MiB, once settled %.1f MiB; peak resident %.1f MiB\n"
               "  resident MiB after rebuild n:%s\n",

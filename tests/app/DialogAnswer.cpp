@@ -13,6 +13,8 @@
 
 namespace testing_support {
 
+using namespace std::chrono_literals;
+
 TDialogAnswer::TDialogAnswer(std::function<void(QFileDialog&)> answer) : FAnswer(std::move(answer)) {
   FTimer.setInterval(5);
   QObject::connect(&FTimer, &QTimer::timeout, [this] { Look(); });
@@ -57,7 +59,7 @@ void PressAndAnswer(TMainForm& form, int key, Qt::KeyboardModifiers modifiers, c
     PostKey(form.Widget(), key, modifiers);
     Queue([&] { done = true; });
   });
-  ASSERT_TRUE(PumpUntil([&] { return done && answer.Dialogs() > 0 && !QApplication::activeModalWidget(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return done && answer.Dialogs() > 0 && !QApplication::activeModalWidget(); }, 10s));
 }
 
 QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }

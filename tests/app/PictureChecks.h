@@ -26,12 +26,13 @@ inline void ExpectPicturesConsistent(TMainForm& form) {
 // A paint of the whole window, and a short run with its frame refresh (the
 // first pass of a run refreshes the frame), in buffered mode unless `direct`.
 inline void PaintAndRefreshTheFrame(TMainForm& form, bool direct) {
+  using namespace std::chrono_literals;
   form.Widget()->grab();
   if (form.ff->Down() != direct) form.ff->Click();
   // The run pumps inside the click, so the stop comes from the queue.
   bool stopped = false;
   int depthAtStop = 0;
-  QueueAfter(30, [&] {
+  QueueAfter(30ms, [&] {
     depthAtStop = form.RunDepth();
     form.SpeedButton50Click(nullptr);
     stopped = true;
@@ -46,9 +47,10 @@ inline void PaintAndRefreshTheFrame(TMainForm& form, bool direct) {
 // A layout at a size that fits, after the settle period: the drawing area,
 // the buffer and the border as every layout leaves them.
 inline void ExpectLaysOutAt(TMainForm& form, int clientWidth, int clientHeight) {
+  using namespace std::chrono_literals;
   ResizeClient(&form, clientWidth, clientHeight);
   ASSERT_TRUE(PumpUntil([&] { return form.tmr->Enabled(); }));
-  ASSERT_TRUE(PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, 15s));
   const int width = form.ClientWidth() - 316;
   const int height = form.ClientHeight() - 76;
   EXPECT_EQ(form.pb->Width(), width);

@@ -6,6 +6,7 @@
 #include "driver/MainWindow.h"
 
 using namespace platform;
+using namespace std::chrono_literals;
 
 namespace testing_support {
 
@@ -76,7 +77,7 @@ void TScriptedRun::PlayUntil(int passes) {
   FClock.start();
   FPump.Start();
   PostClick(FForm.play);
-  const bool ended = PumpUntil([this] { return FStarted && FForm.RunDepth() == 0; }, 120000);
+  const bool ended = PumpUntil([this] { return FStarted && FForm.RunDepth() == 0; }, 120s);
   FPump.Stop();
   ASSERT_TRUE(ended) << "the run did not end";
   ASSERT_FALSE(FTimedOut) << "the run was stopped by the test's time limit";

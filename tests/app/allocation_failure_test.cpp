@@ -16,6 +16,7 @@
 #include "PictureChecks.h"
 
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -65,8 +66,8 @@ std::unique_ptr<TMainForm> FormAt(int width, int height) {
 // A layout to the larger size with its whole settle period.
 void GrowAndSettle(TMainForm& form) {
   ResizeClient(&form, kToWidth, kToHeight);
-  PumpUntil([&] { return form.tmr->Enabled(); }, 1000);
-  EXPECT_TRUE(PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, 15000));
+  PumpUntil([&] { return form.tmr->Enabled(); }, 1s);
+  EXPECT_TRUE(PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, 15s));
 }
 
 TEST(PictureAllocations, TheTableNamesEveryPictureALayoutMakes) {
@@ -146,21 +147,20 @@ TEST_P(LastingShortage, IsReportedOnceThoughThePictureIsAskedForAgain) {
     // Shown and laid out; the demonstration comes with the settle timer's
     // first tick, a second later.
     form = CreateMainForm(false);
-    PumpFor(100);
+    PumpFor(100ms);
     ASSERT_FALSE(form->AutoStarted());
   } else {
     form = FormAt(kFromWidth, kFromHeight);
     // A layout at a size that fits starts a settle period.
     ResizeClient(form.get(), (kFromWidth + kToWidth) / 2, (kFromHeight + kToHeight) / 2);
-    ASSERT_TRUE(PumpUntil([&] { return form->tmr->Enabled(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return form->tmr->Enabled(); }, 1s));
   }
   ErrorReports reports;
   {
     FailingAllocations failing(row.FirstFailing, kPictureBytes, FailingAllocations::TFailing::FromThenOn);
     ResizeClient(form.get(), kToWidth, kToHeight);
-    ASSERT_TRUE(PumpUntil([&] { return !reports.Messages().empty(); }, 5000));
-    EXPECT_TRUE(PumpUntil([&] { return form->AutoStarted() && !form->tmr->Enabled() && form->RunDepth() == 0; },
-                          15000));
+    ASSERT_TRUE(PumpUntil([&] { return !reports.Messages().empty(); }, 5s));
+    EXPECT_TRUE(PumpUntil([&] { return form->AutoStarted() && !form->tmr->Enabled() && form->RunDepth() == 0; }, 15s));
     ASSERT_GT(failing.Counted(), row.FirstFailing) << "the picture was not asked for again; the row tests nothing";
   }
   ASSERT_EQ(reports.Messages().size(), 1u) << reports.Messages().back();

@@ -21,6 +21,7 @@
 #include "PictureChecks.h"
 
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(AddressSpaceLimit, ADrawingAreaThatCannotFitIsReportedAndTheWindowGoesOn) {
   // 8684 x 6924 pixels: 240 MB for the drawing area alone.
   ResizeClient(form.get(), 9000, 7000);
   ASSERT_TRUE(PumpUntil([&] { return !reports.Messages().empty(); }));
-  PumpFor(200);
+  PumpFor(200ms);
   ASSERT_EQ(reports.Messages().size(), 1u) << reports.Messages().back();
   EXPECT_EQ(reports.Messages()[0],
             "There is not enough memory for the drawing area at 8684 x 6924 pixels (240.5 MB). "

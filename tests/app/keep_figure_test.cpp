@@ -41,6 +41,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -70,7 +71,7 @@ QImage SurfaceCopy(const TSurface& surface) {
 // A form after start-up with a figure drawn and stopped.
 std::unique_ptr<TMainForm> FormWithFigure() {
   auto form = CreateMainForm();
-  FallbackStop stop(form.get(), 300);
+  FallbackStop stop(form.get(), 300ms);
   form->playClick(nullptr);
   return form;
 }
@@ -298,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, KeptFileName,
 TEST(SavePicture, ARunWaitsWhileTheDialogIsOpenAndGoesOnAfter) {
   auto form = CreateMainForm();
   // A tick of the settle period would end the run.
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
   ErrorReports errors;
   QTemporaryDir folder;
   const QString path = folder.filePath("running.png");
@@ -310,13 +311,13 @@ TEST(SavePicture, ARunWaitsWhileTheDialogIsOpenAndGoesOnAfter) {
     phaseWhenOpened = form->Phase()[0];
     depthInDialog = form->RunDepth();
     surfaceInDialog = SurfaceCopy(form->pb->Surface());
-    PumpFor(150);
+    PumpFor(150ms);
     phaseBeforeAnswer = form->Phase()[0];
     ChooseFile(path)(dialog);
   });
   double phaseAfter = 0;
-  FallbackStop fallback(form.get(), 20000);
-  QueueAfter(50, [&] { PostKey(form->Widget(), Qt::Key_S, Qt::ControlModifier); });
+  FallbackStop fallback(form.get(), 20s);
+  QueueAfter(50ms, [&] { PostKey(form->Widget(), Qt::Key_S, Qt::ControlModifier); });
   // Once the dialog has been answered, the run is watched for a while and then stopped.
   QTimer watch;
   watch.setInterval(5);
@@ -505,7 +506,7 @@ TEST(CopyPicture, PutsThePixelsOfTheDrawingAreaOnTheClipboard) {
   QGuiApplication::clipboard()->clear();
   const QImage expected = SurfaceCopy(form->pb->Surface());
   PostKey(form->Widget(), Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(PumpUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }, 3000));
+  ASSERT_TRUE(PumpUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }, 3s));
   EXPECT_TRUE(SamePixels(QGuiApplication::clipboard()->image(), expected));
 }
 

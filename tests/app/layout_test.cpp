@@ -26,6 +26,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST(PanelColours, BlackUntilTheFirstLayoutAfterActivation) {
   };
   THook<TNotifyEvent> layouts(form->OnResize, nullptr, [&] { layoutsAfterActivation += activated ? 1 : 0; });
   RunStopper stopper(form.get());
-  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 10s));
   form->OnActivate = bound;
   ASSERT_TRUE(activated);
   EXPECT_EQ(storedAtActivation, kStartUpColor);
@@ -304,7 +305,7 @@ TEST(PanelColours, ThreeWhileDownStillLaysOutAndStopsTheFigure) {
     runsWhenClicked = form->RunDepth();
     bound(sender);
   };
-  FallbackStop fallback(form.get(), 5000);
+  FallbackStop fallback(form.get(), 5s);
   PostClick(form->cb);
   form->playClick(nullptr);
   form->cb->OnClick = bound;
@@ -747,12 +748,12 @@ TEST(LayoutNesting, StaysWithinItsBoundUnderAResizeEvery5Milliseconds) {
   storm.start();
   // Every posted resize has been made and the window system's reports of them
   // have come in; then the layouts unwind to the last size.
-  ASSERT_TRUE(PumpUntil([&] { return !storm.isActive() && applied == posted; }, 30000));
-  PumpFor(300);
+  ASSERT_TRUE(PumpUntil([&] { return !storm.isActive() && applied == posted; }, 30s));
+  PumpFor(300ms);
   const int* last = sizes[1 - next];
   ASSERT_TRUE(PumpUntil(
       [&] { return form->LayoutDepth() == 0 && form->ClientWidth() == last[0] && form->ClientHeight() == last[1]; },
-      10000))
+      10s))
       << "client " << form->ClientWidth() << " x " << form->ClientHeight() << ", layouts running "
       << form->LayoutDepth() << ", last size " << last[0] << " x " << last[1];
   std::cout << "resizes posted: " << posted << ", deepest layout nesting: " << form->DeepestLayout()

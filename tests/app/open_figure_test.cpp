@@ -29,6 +29,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 using figure_export::TFigureRecipe;
 
 namespace {
@@ -392,13 +393,13 @@ TEST(Presentation, ShowsTheDrawingAreaAloneAndKeepsTheFigureRunning) {
   };
   Queue([&] {
     PostKey(form->Widget(), Qt::Key_F5);  // a figure runs
-    QueueAfter(100, [&] {
+    QueueAfter(100ms, [&] {
       note();  // running, in the window
       PostKey(form->Widget(), Qt::Key_F11, Qt::ShiftModifier);
-      QueueAfter(1500, [&] {
+      QueueAfter(1500ms, [&] {
         note();  // presenting, running again after the rebuild
         PostKey(form->Widget(), Qt::Key_Escape);
-        QueueAfter(1500, [&] {
+        QueueAfter(1500ms, [&] {
           note();  // back in the window, running again
           stop = true;
           steps = 1;
@@ -406,7 +407,7 @@ TEST(Presentation, ShowsTheDrawingAreaAloneAndKeepsTheFigureRunning) {
       });
     });
   });
-  ASSERT_TRUE(PumpUntil([&] { return steps == 1 && form->RunDepth() == 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return steps == 1 && form->RunDepth() == 0; }, 10s));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_TRUE(!seen[0].Presenting && seen[0].Runs > 0 && seen[0].PanelsVisible);
   EXPECT_TRUE(seen[1].Presenting && seen[1].Runs > 0 && !seen[1].PanelsVisible);
@@ -420,7 +421,7 @@ TEST(Presentation, PointerHidesAtRestAndShowsWhenItMoves) {
   auto form = CreateMainForm();
   form->SetPointerHidesAtRest(true);
   EXPECT_FALSE(form->PointerHidden());
-  ASSERT_TRUE(PumpUntil([&] { return form->PointerHidden(); }, 3 * TMainForm::kPointerRest));
+  ASSERT_TRUE(PumpUntil([&] { return form->PointerHidden(); }, std::chrono::milliseconds(3 * TMainForm::kPointerRest)));
   EXPECT_EQ(form->Widget()->cursor().shape(), Qt::BlankCursor);
   QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), QPointF(300, 300), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
@@ -449,7 +450,7 @@ TEST(Cycle, GoesThroughTheBankWithoutNestingRuns) {
   });
   watch.Start();
   form->StartCycle(1, true);
-  ASSERT_TRUE(PumpUntil([&] { return second && form->RunDepth() == 0; }, 5000)) << form->Lbl->Caption();
+  ASSERT_TRUE(PumpUntil([&] { return second && form->RunDepth() == 0; }, 5s)) << form->Lbl->Caption();
   watch.Stop();
   EXPECT_EQ(recipeOfSecond.Steps, (engine::TOscillatorSteps{0, 552, 695, 1431}));
   EXPECT_EQ(recipeOfSecond.Formula, 5);

@@ -16,6 +16,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -50,9 +51,9 @@ struct FirstPass {
 
 // Looks at the first pass of the run that `start` begins, from a watch in
 // every pump that waits until a run is active. With `stopAtOnce` the run
-// ends after that pass; otherwise a stop arrives every `stopAfter` ms.
+// ends after that pass; otherwise a stop arrives every `stopAfter`.
 FirstPass RunAndWatch(TMainForm* form, const std::function<void()>& start, bool stopAtOnce = true,
-                      int stopAfter = 20) {
+                      std::chrono::milliseconds stopAfter = 20ms) {
   const int outer = form->RunDepth();
   FirstPass first;
   TPumpWatch watch([&] {
@@ -229,7 +230,7 @@ TEST(PresetClick, DuringARunStartsANestedRunThatUsesThePresetAtOnce) {
   form->SetPhase({1, 2, 3, 4});
 
   FirstPass nested;
-  FallbackStop fallback(form.get(), 5000);
+  FallbackStop fallback(form.get(), 5s);
   // Inside the first pump of the running figure, preset 7 of bank A is clicked.
   Queue([&] {
     nested = RunAndWatch(form.get(), [&] { PresetButton(form.get(), 7)->Click(); });

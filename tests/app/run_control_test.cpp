@@ -21,6 +21,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -49,7 +50,7 @@ class TRunWatch {
           if (FNext < FSteps.size() || FForm.RunDepth() > 0) return false;
           return !waitOutHold || FSinceLastStep.elapsed() > FHold;
         },
-        90000);
+        90s);
     FWatch.Stop();
     EXPECT_TRUE(finished) << "steps done: " << FNext << " of " << FSteps.size();
   }
@@ -166,7 +167,7 @@ TEST(EscKey, StopsTheRunAndReachesTheFocusedControl) {
   auto form = CreateMainForm();
   QWidget* slider = form->S1->Widget();
   slider->setFocus();
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == slider; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == slider; }, 3s));
   KeySeen seen;
   slider->installEventFilter(&seen);
   TRunWatch watch(*form);
@@ -348,7 +349,7 @@ TEST_P(PlayFlood, TenThousandStartsStayWithinTheBoundAndOneStopEndsAll) {
   EXPECT_FALSE(watch.SafetyStopped()) << "one stop did not end every run";
   EXPECT_EQ(form->RunDepth(), 0);
   EXPECT_TRUE(reports.Messages().empty());
-  PumpFor(100);
+  PumpFor(100ms);
   EXPECT_EQ(form->RunDepth(), 0);
 }
 

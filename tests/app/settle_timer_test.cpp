@@ -21,6 +21,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -115,14 +116,14 @@ std::vector<std::string> CountsFrom(int first, int last) {
   return counts;
 }
 
-bool WaitForSettled(TMainForm& form, int timeout = 15000) {
+bool WaitForSettled(TMainForm& form, std::chrono::milliseconds timeout = 15s) {
   return PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, timeout);
 }
 
 // A colour-scheme click and the whole settle period that follows it.
 bool SchemeClickSettled(TMainForm& form, TSpeedButton* scheme) {
   PostClick(scheme);
-  return PumpUntil([&] { return form.tmr->Enabled(); }, 5000) && WaitForSettled(form);
+  return PumpUntil([&] { return form.tmr->Enabled(); }, 5s) && WaitForSettled(form);
 }
 
 void ExpectDemonstrationShown(const TMainForm& form) {
@@ -178,8 +179,8 @@ TEST_P(FirstTick, LaunchesTheDemonstrationOnceWhateverTheInterval) {
     form->SpeedButton50Click(nullptr);
   });
   watch.start();
-  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 15000));
-  PumpFor(std::max(row.Interval, 500) + 300);
+  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 15s));
+  PumpFor(std::chrono::milliseconds(std::max(row.Interval, 500) + 300));
   watch.stop();
 
   ASSERT_EQ(recorder.Ticks.size(), 1u) << "the timer ticked again after the launch";
@@ -224,8 +225,8 @@ TEST(FirstTick, ALayoutBeforeItKeepsTheTimerWaitingToLaunch) {
     PostClick(form->cn);
   });
   RunStopper stopper(form.get());
-  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 15000));
-  PumpFor(800);
+  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 15s));
+  PumpFor(800ms);
 
   ASSERT_TRUE(posted);
   ASSERT_GE(recorder.Layouts.size(), 2u);
@@ -267,9 +268,9 @@ TEST_P(SettlePeriod, CountsInTheCaptionThenRebuildsOnce) {
   ASSERT_FALSE(form->tmr->Enabled());
   TSettleRecorder recorder(*form);
   row.LayOut(*form);
-  ASSERT_TRUE(PumpUntil([&] { return !recorder.Layouts.empty(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !recorder.Layouts.empty(); }, 5s));
   ASSERT_TRUE(WaitForSettled(*form));
-  PumpFor(300);
+  PumpFor(300ms);
 
   ASSERT_FALSE(recorder.Layouts.empty());
   for (const TLayout& layout : recorder.Layouts) {
@@ -313,10 +314,10 @@ TEST(SettlePeriod, QuickSuccessiveLayoutsDoNotLengthenIt) {
   // Twenty layouts 20 ms apart: were each to restart the countdown, no tick
   // could come until the last; in the period's own rhythm several do.
   constexpr int kLayouts = 20;
-  for (int i = 0; i < kLayouts; ++i) QueueAfter(20 * i, [&form, i] { PostClick(i % 2 == 0 ? form->cn : form->cg); });
-  ASSERT_TRUE(PumpUntil([&] { return recorder.Layouts.size() == std::size_t(kLayouts); }, 20000));
+  for (int i = 0; i < kLayouts; ++i) QueueAfter(i * 20ms, [&form, i] { PostClick(i % 2 == 0 ? form->cn : form->cg); });
+  ASSERT_TRUE(PumpUntil([&] { return recorder.Layouts.size() == std::size_t(kLayouts); }, 20s));
   ASSERT_TRUE(WaitForSettled(*form));
-  PumpFor(200);
+  PumpFor(200ms);
 
   // The ticks of the period that the first layout started, up to its rebuild.
   const qint64 firstLayout = recorder.Layouts.front().Ended;
@@ -343,9 +344,9 @@ TEST(SettlePeriod, AFigureStartedDuringItEndsAtTheNextTick) {
   recorder.AfterTick = [&](const TTick& tick) {
     if (tick.CountAfter == 4) PostClick(form->play);
   };
-  RunStopper safety(form.get(), 20000);
+  RunStopper safety(form.get(), 20s);
   PostClick(form->cn);
-  ASSERT_TRUE(PumpUntil([&] { return !recorder.Layouts.empty(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !recorder.Layouts.empty(); }, 5s));
   ASSERT_TRUE(WaitForSettled(*form));
 
   EXPECT_EQ(recorder.Captions(), CountsFrom(2, 11));
@@ -356,12 +357,12 @@ TEST(SettlePeriod, AFigureStartedDuringItEndsAtTheNextTick) {
 
   // After the period, a figure runs until something stops it.
   int runsAfterAWhile = -1;
-  QueueAfter(300, [&] {
+  QueueAfter(300ms, [&] {
     runsAfterAWhile = form->RunDepth();
     PostClick(form->SpeedButton50);
   });
   PostClick(form->play);
-  ASSERT_TRUE(PumpUntil([&] { return runsAfterAWhile >= 0 && form->RunDepth() == 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return runsAfterAWhile >= 0 && form->RunDepth() == 0; }, 10s));
   EXPECT_EQ(runsAfterAWhile, 1);
   EXPECT_EQ(recorder.Ticks.size(), 10u);
 }
@@ -399,7 +400,7 @@ TEST(SettleCount, StaysInTheCaptionUntilAnotherFormulaIsChosen) {
     ReleaseCounter released;
     row.Button->Widget()->installEventFilter(&released);
     PostClick(row.Button, Qt::LeftButton, Qt::NoModifier, 6, 8);
-    ASSERT_TRUE(PumpUntil([&] { return released.Releases == 1; }, 3000)) << row.Name;
+    ASSERT_TRUE(PumpUntil([&] { return released.Releases == 1; }, 3s)) << row.Name;
     Pump(10);
     EXPECT_TRUE(row.Button->Checked()) << row.Name;
     EXPECT_EQ(form->Xl->Caption(), row.X) << row.Name;
@@ -425,7 +426,7 @@ TEST(Activation, SetsTheIntervalsOnceAndThePanelColour) {
   sampler.start();
   {
     RunStopper stopper(form.get());
-    ASSERT_TRUE(PumpUntil([&] { return activations == 1 && form->AutoStarted() && form->RunDepth() == 0; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return activations == 1 && form->AutoStarted() && form->RunDepth() == 0; }, 15s));
   }
   EXPECT_EQ(form->PanelColor(), RGB(64, 221, 255));
 
@@ -434,10 +435,10 @@ TEST(Activation, SetsTheIntervalsOnceAndThePanelColour) {
   other.resize(200, 200);
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &other; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &other; }, 3s));
   form->Widget()->activateWindow();
-  ASSERT_TRUE(PumpUntil([&] { return form->Active(); }, 3000));
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([&] { return form->Active(); }, 3s));
+  PumpFor(100ms);
   sampler.stop();
 
   EXPECT_EQ(activations, 1);

@@ -15,6 +15,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -60,7 +61,7 @@ TFormState Outcome(const TShortcutCase& row, TFocus focus, bool byKey) {
   auto form = CreateMainForm();
   // A preset in bank B shows the bank is read as for a click.
   if (row.Preset) form->bnk->SetDown(row.Preset % 2 == 0);
-  EXPECT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
   if (focus == TFocus::Slider) form->S2->Widget()->setFocus(Qt::OtherFocusReason);
   if (focus == TFocus::FormulaButton) form->r3->Widget()->setFocus(Qt::OtherFocusReason);
   if (focus == TFocus::Nothing && QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
@@ -86,8 +87,8 @@ TFormState Outcome(const TShortcutCase& row, TFocus focus, bool byKey) {
     PostKey(form->Widget(), row.Key, row.Modifiers);
   else
     PostClick(button);
-  PumpFor(100);
-  EXPECT_TRUE(PumpUntil([&] { return form->RunDepth() == 0 && !form->tmr->Enabled(); }, 5000));
+  PumpFor(100ms);
+  EXPECT_TRUE(PumpUntil([&] { return form->RunDepth() == 0 && !form->tmr->Enabled(); }, 5s));
   watch.stop();
   if (focus == TFocus::Slider && !row.Preset) {
     EXPECT_EQ(form->S2->Value(), sliderBefore) << "the slider moved";
@@ -174,13 +175,13 @@ TEST_P(ControlKey, ReachesTheFocusedControlAndNothingElse) {
   const int before = row.Slider ? form->S2->Value() : form->SelectedFormula();
   const std::string preset = form->Lbl->Caption();
   bool runStarted = false;
-  RunStopper stopper(form.get(), 1);
+  RunStopper stopper(form.get(), 1ms);
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] { runStarted = runStarted || form->RunDepth() > 0; });
   watch.start();
   PostKey(form->Widget(), row.Key);
-  PumpFor(100);
+  PumpFor(100ms);
   const int after = row.Slider ? form->S2->Value() : form->SelectedFormula();
   if (row.Expected >= 0) {
     EXPECT_EQ(after, row.Expected);
@@ -202,23 +203,23 @@ TEST(FullScreen, F11TogglesWithTheUsualResizeRules) {
   auto form = CreateMainForm();
   form->Widget()->showNormal();
   form->SetClientSize(900, 650);
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled() && form->pb->Width() == 900 - 316; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled() && form->pb->Width() == 900 - 316; }, 5s));
   const QSize screen = form->Widget()->screen()->geometry().size();
   ASSERT_NE(screen, QSize(900, 650));
 
-  FallbackStop fallback(form.get(), 10000);
-  QueueAfter(50, [&] { PostKey(form->Widget(), Qt::Key_F11); });
+  FallbackStop fallback(form.get(), 10s);
+  QueueAfter(50ms, [&] { PostKey(form->Widget(), Qt::Key_F11); });
   form->playClick(nullptr);
   EXPECT_FALSE(fallback.Fired()) << "full screen did not stop the run";
-  ASSERT_TRUE(PumpUntil([&] { return form->FullScreen() && form->ClientWidth() == screen.width(); }, 5000));
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return form->FullScreen() && form->ClientWidth() == screen.width(); }, 5s));
+  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
   EXPECT_EQ(form->pb->Width(), screen.width() - 316);
   EXPECT_EQ(form->pb->Height(), screen.height() - 76);
   EXPECT_EQ(form->Buffer()->Width(), form->pb->Width() - 19);
 
   PostKey(form->Widget(), Qt::Key_F11);
-  ASSERT_TRUE(PumpUntil([&] { return !form->FullScreen() && form->ClientWidth() == 900; }, 5000));
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !form->FullScreen() && form->ClientWidth() == 900; }, 5s));
+  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
   EXPECT_EQ(form->ClientHeight(), 650);
   EXPECT_EQ(form->pb->Width(), 900 - 316);
 }

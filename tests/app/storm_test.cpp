@@ -22,6 +22,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -30,7 +31,7 @@ constexpr std::uint32_t kDefaultSeed = 20080401;
 // Waits at the outermost level, where no handler is active, for the settle
 // timer to have run its period out and rebuilt the drawing area.
 void AwaitSettled(TMainForm* form) {
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 60000)) << "the settle period never ended";
+  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 60s)) << "the settle period never ended";
   Pump(10);
 }
 
@@ -95,7 +96,7 @@ void ExpectOneStopEndsNestedRuns(TMainForm* form) {
   });
   {
     storm::TWatchdog watchdog(60, "the stop after three nested play clicks");
-    ASSERT_TRUE(PumpUntil([&] { return depthAtStop >= 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return depthAtStop >= 0; }, 30s));
   }
   EXPECT_EQ(depthAtStop, 3);
   EXPECT_EQ(form->RunDepth(), 0);
@@ -128,7 +129,7 @@ TEST(EventStorm, RandomInputInsideThePumpsLeavesTheWindowWorking) {
     storm.Start(seconds * 1000);
     // Returns once the storm has ended and everything it started has
     // unwound to this outermost pump.
-    ASSERT_TRUE(PumpUntil([&] { return finished; }, (seconds + 200) * 1000));
+    ASSERT_TRUE(PumpUntil([&] { return finished; }, std::chrono::seconds(seconds + 200)));
   }
   std::printf("[ storm    ] %s\n[ storm    ] at its end: runs %d, layouts %d; deepest layout %d\n",
               storm.Report().c_str(), runsAtEnd, layoutsAtEnd, form->DeepestLayout());
@@ -178,7 +179,7 @@ TEST(DeepNesting, TenThousandQueuedStartsStayWithinTheRunBound) {
   });
   {
     storm::TWatchdog watchdog(120, "10,000 queued starts");
-    ASSERT_TRUE(PumpUntil([&] { return depthAfterClicks >= 0; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return depthAfterClicks >= 0; }, 60s));
   }
   std::printf("[ nesting  ] 10,000 starts: %d runs deep, %td KiB of stack (budget %td KiB)\n", depthAfterClicks,
               stackBytes / 1024, storm::StackBudget() / 1024);
@@ -232,7 +233,7 @@ TEST(DeepNesting, ResizeEveryFiveMillisecondsWhileFiguresRun) {
   resizer.start();
   {
     storm::TWatchdog watchdog(240, "resizing every 5 ms");
-    ASSERT_TRUE(PumpUntil([&] { return finished; }, 200000));
+    ASSERT_TRUE(PumpUntil([&] { return finished; }, 200s));
   }
   std::printf("[ resizing ] %ld resizes: layouts %d deep (deepest %d), runs %d deep, %td KiB of stack\n", resizes,
               deepestLayout, form->DeepestLayout(), deepestRun, stackBytes / 1024);

@@ -53,6 +53,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -816,7 +817,7 @@ void Play(const TExportCase& row, TPlayed& p) {
     answer = std::make_unique<TDialogAnswer>([&](QFileDialog& dialog) {
       p.Exported.Passes = run.PassesDone();
       p.AreaAtExport.emplace(*form.pb->Canvas());
-      PumpFor(100);
+      PumpFor(100ms);
       passesWhileOpen = run.PassesDone() - p.Exported.Passes;
       ChooseFile(p.Path)(dialog);
     });

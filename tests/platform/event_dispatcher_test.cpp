@@ -28,6 +28,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -64,7 +65,7 @@ class EventDispatcherTest : public ::testing::TestWithParam<bool> {
     widget.show();
     widget.activateWindow();
     ASSERT_TRUE(PumpUntil([&] { return widget.isVisible() && widget.windowHandle()->isExposed(); }));
-    PumpFor(50);  // whatever showing it brought
+    PumpFor(50ms);  // whatever showing it brought
   }
   void TearDown() override { Dispatcher()->SetFastPath(true); }
 
@@ -218,7 +219,7 @@ TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
            });
            Application->ProcessMessages();
            pumping = true;
-           seenWhilePumping = PumpUntil([&] { return widget.customEvents == 1; }, 1000);
+           seenWhilePumping = PumpUntil([&] { return widget.customEvents == 1; }, 1s);
            poster.join();
          };
          QueueWindowSystemKey(widget, Qt::Key_A);
@@ -246,7 +247,7 @@ TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
     EXPECT_TRUE(c.pendingThenOnePump(widget));
     widget.onKey = nullptr;
     widget.onCustomEvent = nullptr;
-    PumpFor(5);
+    PumpFor(5ms);
   }
 }
 
@@ -378,7 +379,7 @@ TEST_P(EventDispatcherTest, TheNextPumpAfterALongStepSeesATimerItMadeDue) {
         widget.onKey = nullptr;
         if (fired) {  // before the pump under test: no judgement, once more
           other.stop();
-          PumpFor(5);
+          PumpFor(5ms);
           continue;
         }
         Application->ProcessMessages();
@@ -386,7 +387,7 @@ TEST_P(EventDispatcherTest, TheNextPumpAfterALongStepSeesATimerItMadeDue) {
         judged = true;
         other.stop();
         delete withTimer.data();
-        PumpFor(5);
+        PumpFor(5ms);
       }
       EXPECT_TRUE(judged) << "the timer came before the step's end in every attempt";
     }
@@ -423,7 +424,7 @@ TEST_P(EventDispatcherTest, ASecondDueTimerIsSeenInsideANestedPump) {
 TEST_P(EventDispatcherTest, IdlePumpsMakeFullPassesOnlyWithoutTheFastPath) {
   QTimer later;  // a timer that is not due keeps nothing pending
   later.start(60000);
-  PumpFor(20);
+  PumpFor(20ms);
   const long before = Dispatcher()->FullPasses();
   for (int pump = 0; pump < 1000; ++pump) Application->ProcessMessages();
   const long passes = Dispatcher()->FullPasses() - before;
@@ -442,7 +443,7 @@ TEST_P(EventDispatcherTest, IdlePumpsLookAtTheTimersAsOftenAsTheBoundNeeds) {
   QTimer later;
   later.setTimerType(Qt::PreciseTimer);
   later.start(60000);
-  PumpFor(20);
+  PumpFor(20ms);
   const long looksBefore = Dispatcher()->TimerLooks();
   const long passesBefore = Dispatcher()->FullPasses();
   for (int pump = 0; pump < kPumps; ++pump) Application->ProcessMessages();
@@ -468,18 +469,18 @@ TEST_P(EventDispatcherTest, KeysFromTheXServerReachTheWindowThroughThePumps) {
   ASSERT_TRUE(PumpUntil([&] { return widget.isActiveWindow(); }));
 
   ASSERT_EQ(std::system("xdotool key x"), 0);
-  EXPECT_TRUE(PumpUntil([&] { return widget.keys == "X"; }, 3000)) << widget.keys;
+  EXPECT_TRUE(PumpUntil([&] { return widget.keys == "X"; }, 3s)) << widget.keys;
 
   widget.keys.clear();
   std::string seenInside;
   widget.onKey = [&](int key) {
     if (key == Qt::Key_Y) {
-      PumpUntil([&] { return widget.keys.size() >= 2; }, 3000);
+      PumpUntil([&] { return widget.keys.size() >= 2; }, 3s);
       seenInside = widget.keys;
     }
   };
   ASSERT_EQ(std::system("xdotool key y z"), 0);
-  EXPECT_TRUE(PumpUntil([&] { return widget.keys.size() >= 2; }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return widget.keys.size() >= 2; }, 3s));
   widget.onKey = nullptr;
   EXPECT_EQ(seenInside, "YZ");
 }

@@ -25,6 +25,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST(FormStartUp, AResizeDuringTheActivationHandlersPumpIsHandledInsideIt) {
     inActivation = true;
     trace.push_back("activate begins");
     form->Widget()->resize(350, 250);
-    PumpUntil([&] { return Count(trace, "resize 350x250 inside") > 0; }, 2000);
+    PumpUntil([&] { return Count(trace, "resize 350x250 inside") > 0; }, 2s);
     trace.push_back("activate ends");
     inActivation = false;
   };

@@ -8,6 +8,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 TEST(MainFormClose, EndsTheProgramUnlessOnCloseRefuses) {
   TForm* mainForm = nullptr;
@@ -45,6 +46,6 @@ TEST(MainFormClose, EndsTheProgramUnlessOnCloseRefuses) {
   EXPECT_EQ(Application->Run(), 0);  // returns at once
 
   const int ticksAtTheEnd = ticks;
-  PumpFor(100);
+  PumpFor(100ms);
   EXPECT_EQ(ticks, ticksAtTheEnd);
 }

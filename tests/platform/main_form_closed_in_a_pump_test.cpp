@@ -16,6 +16,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_P(MainFormClosedInAPump, EndsTheMessageLoopOnceTheHandlerReturns) {
   switch (row.Reached) {
     case TReached::ZeroTimeTimer: Queue(handler); break;
     case TReached::PostedEvent: PostCall(form->Widget(), handler); break;
-    case TReached::Timer: QueueAfter(1, handler); break;
+    case TReached::Timer: QueueAfter(1ms, handler); break;
   }
   bool lateTimer = false;
   QTimer late;

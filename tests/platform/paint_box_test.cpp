@@ -19,6 +19,7 @@
 
 using namespace platform;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -85,7 +86,7 @@ class PaintBoxTest : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([&] {
       const long presents = paintBox->PresentCount();
       if (paintBox->Surface().HasDirty()) return false;
-      PumpFor(40);
+      PumpFor(40ms);
       return paintBox->PresentCount() == presents && !paintBox->Surface().HasDirty();
     }));
   }
@@ -186,7 +187,7 @@ TEST_F(PaintBoxTest, OnlyTheChangedPartIsPresented) {
   canvas->LineTo(40, 50);  // pixels 40..49 of column 40
   const QRegion drawn = QRegion(5, 5, 10, 1) + QRegion(40, 40, 1, 10);
   ASSERT_TRUE(PumpUntil([&] { return watcher.painted.contains(QRect(40, 49, 1, 1)) && !paintBox->Surface().HasDirty(); }));
-  PumpFor(40);
+  PumpFor(40ms);
   // Everything drawn was painted, within the bounding box of what was drawn.
   EXPECT_EQ(watcher.painted.intersected(drawn), drawn);
   EXPECT_TRUE(QRect(5, 5, 36, 45).contains(watcher.painted.boundingRect()));
@@ -219,11 +220,11 @@ TEST_F(PaintBoxTest, ChangesWithinAFrameWaitForItsEndTogether) {
 TEST_F(PaintBoxTest, IdleCostsNothing) {
   // The window's own timers of showing it have run out.
   PumpUntil([] { return sinceShown.elapsed() > 1200; });
-  PumpFor(50);
+  PumpFor(50ms);
   PaintWatcher watcher(paintBox->Widget());
   TimerWatcher timers;
   const long before = paintBox->PresentCount();
-  PumpFor(200);
+  PumpFor(200ms);
   EXPECT_EQ(paintBox->PresentCount(), before);
   EXPECT_EQ(watcher.paints, 0);
   EXPECT_EQ(timers.timerEvents, 0);

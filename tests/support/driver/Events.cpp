@@ -14,8 +14,8 @@ namespace driver {
 
 void Queue(std::function<void()> action) { QTimer::singleShot(0, qApp, std::move(action)); }
 
-void QueueAfter(int milliseconds, std::function<void()> action) {
-  QTimer::singleShot(milliseconds, Qt::PreciseTimer, qApp, std::move(action));
+void QueueAfter(std::chrono::milliseconds delay, std::function<void()> action) {
+  QTimer::singleShot(delay, Qt::PreciseTimer, qApp, std::move(action));
 }
 
 namespace {
@@ -90,17 +90,17 @@ void Pump(int passes) {
   for (int pass = 0; pass < passes; ++pass) platform::Application->ProcessMessages();
 }
 
-void PumpFor(int milliseconds) {
+void PumpFor(std::chrono::milliseconds duration) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < milliseconds) platform::Application->ProcessMessages();
+  while (clock.elapsed() < duration.count()) platform::Application->ProcessMessages();
 }
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds) {
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() > timeoutMilliseconds) return false;
+    if (clock.elapsed() > timeout.count()) return false;
     platform::Application->ProcessMessages();
   }
   return true;

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 #include "platform/Control.h"
@@ -13,8 +14,8 @@ namespace driver {
 
 // Runs `action` from a zero-time timer, in whichever pump runs next.
 void Queue(std::function<void()> action);
-// Runs `action` from a timer after `milliseconds`.
-void QueueAfter(int milliseconds, std::function<void()> action);
+// Runs `action` from a timer after `delay`.
+void QueueAfter(std::chrono::milliseconds delay, std::function<void()> action);
 // Runs `action` when the event queue reaches it: in order with input posted
 // before and after it, unlike a zero-time timer. The action may not outlive
 // `context`.
@@ -38,9 +39,9 @@ void PostKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 
 // One or more passes of the platform's pump.
 void Pump(int passes = 1);
-// Pumps for a while of real time.
-void PumpFor(int milliseconds);
+// Pumps for `duration` of real time.
+void PumpFor(std::chrono::milliseconds duration);
 // Pumps until `done` holds or the time runs out; returns whether it held.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000);
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 }  // namespace driver

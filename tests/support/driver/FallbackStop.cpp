@@ -4,13 +4,13 @@
 
 namespace driver {
 
-FallbackStop::FallbackStop(TMainForm* form, int milliseconds) {
+FallbackStop::FallbackStop(TMainForm* form, std::chrono::milliseconds delay) {
   FTimer.setSingleShot(true);
   QObject::connect(&FTimer, &QTimer::timeout, [this, form] {
     FFired = true;
     form->SpeedButton50Click(nullptr);
   });
-  FTimer.start(milliseconds);
+  FTimer.start(delay);
 }
 
 }  // namespace driver

@@ -1,8 +1,9 @@
 #pragma once
-// A stop requested after `milliseconds` in case a run that should end by
+// A stop requested after `delay` in case a run that should end by
 // itself does not; Fired() tells whether it had to.
 
 #include <QTimer>
+#include <chrono>
 
 class TMainForm;
 
@@ -10,7 +11,7 @@ namespace driver {
 
 class FallbackStop {
  public:
-  FallbackStop(TMainForm* form, int milliseconds);
+  FallbackStop(TMainForm* form, std::chrono::milliseconds delay);
   bool Fired() const { return FFired; }
 
  private:

@@ -7,14 +7,15 @@
 
 namespace driver {
 
-bool SettleAfterStartUp(TMainForm* form, int timeoutMilliseconds) {
+using namespace std::chrono_literals;
+
+bool SettleAfterStartUp(TMainForm* form, std::chrono::milliseconds timeout) {
   RunStopper stopper(form);
   // The demonstration turns the settle timer off before it plays; a layout
   // that comes later (the window system answering the maximised window late,
   // on a loaded machine) turns it on again, and a run started then would end
   // at its next tick. Idle means: launched, no run, and no settle period.
-  return PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0 && !form->tmr->Enabled(); },
-                   timeoutMilliseconds);
+  return PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0 && !form->tmr->Enabled(); }, timeout);
 }
 
 bool Settled(const TMainForm* form) {
@@ -26,15 +27,14 @@ void ResizeClient(TMainForm* form, int width, int height) {
   form->Widget()->resize(width, height);
 }
 
-bool SettleAtClientSize(TMainForm* form, int width, int height, int timeoutMilliseconds) {
+bool SettleAtClientSize(TMainForm* form, int width, int height, std::chrono::milliseconds timeout) {
   // A maximised window keeps the size the window system gives it; the
   // answer to leaving that state comes as events.
   form->Widget()->showNormal();
-  PumpFor(50);
+  PumpFor(50ms);
   form->SetClientSize(width, height);
-  return PumpUntil(
-      [&] { return Settled(form) && form->ClientWidth() == width && form->ClientHeight() == height; },
-      timeoutMilliseconds);
+  return PumpUntil([&] { return Settled(form) && form->ClientWidth() == width && form->ClientHeight() == height; },
+                   timeout);
 }
 
 platform::TSpeedButton* PresetButton(const TMainForm* form, int number) {

@@ -4,8 +4,8 @@
 
 namespace driver {
 
-TPumpWatch::TPumpWatch(std::function<void()> onPump, int intervalMilliseconds) {
-  FTimer.setInterval(intervalMilliseconds);
+TPumpWatch::TPumpWatch(std::function<void()> onPump, std::chrono::milliseconds interval) {
+  FTimer.setInterval(interval);
   QObject::connect(&FTimer, &QTimer::timeout, [onPump = std::move(onPump)] { onPump(); });
 }
 

@@ -5,13 +5,14 @@
 // at chosen moments and stop it; nothing in the program has to know.
 
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 namespace driver {
 
 class TPumpWatch {
  public:
-  explicit TPumpWatch(std::function<void()> onPump, int intervalMilliseconds = 0);
+  explicit TPumpWatch(std::function<void()> onPump, std::chrono::milliseconds interval = {});
   TPumpWatch(const TPumpWatch&) = delete;
   TPumpWatch& operator=(const TPumpWatch&) = delete;
 

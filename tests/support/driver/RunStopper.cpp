@@ -4,12 +4,12 @@
 
 namespace driver {
 
-RunStopper::RunStopper(TMainForm* form, int periodMilliseconds)
+RunStopper::RunStopper(TMainForm* form, std::chrono::milliseconds period)
     : FWatch(
           [form] {
             if (form->RunDepth() > 0) form->SpeedButton50Click(nullptr);
           },
-          periodMilliseconds) {
+          period) {
   FWatch.Start();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // While alive, requests a stop whenever a run of the main window is active,
-// checking every `periodMilliseconds` from the event queue, so from inside the
+// checking every `period` from the event queue, so from inside the
 // runs' own pumps.
+
+#include <chrono>
 
 #include "driver/PumpWatch.h"
 
@@ -11,7 +13,7 @@ namespace driver {
 
 class RunStopper {
  public:
-  explicit RunStopper(TMainForm* form, int periodMilliseconds = 2);
+  explicit RunStopper(TMainForm* form, std::chrono::milliseconds period = std::chrono::milliseconds(2));
 
  private:
   TPumpWatch FWatch;
