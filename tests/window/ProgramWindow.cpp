@@ -148,8 +148,8 @@ void TProgramWindow::Xdotool(const QStringList& arguments) const {
   EXPECT_EQ(result.ExitCode, 0) << "xdotool " << arguments.join(' ').toStdString();
 }
 
-int TProgramWindow::WaitForExit(int timeoutMilliseconds) {
-  if (!FProcess.waitForFinished(timeoutMilliseconds)) return -1;
+int TProgramWindow::WaitForExit(std::chrono::milliseconds timeout) {
+  if (!FProcess.waitForFinished(int(timeout.count()))) return -1;
   return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
 }
 

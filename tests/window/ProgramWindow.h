@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -102,8 +103,8 @@ class TProgramWindow {
   void Xdotool(const QStringList& arguments) const;
 
   // Waits for the program to end; its exit code, or -1 if it did not end
-  // normally in time.
-  int WaitForExit(int timeoutMilliseconds);
+  // normally within `timeout`.
+  int WaitForExit(std::chrono::milliseconds timeout);
 
  private:
   QProcessEnvironment FEnvironment;

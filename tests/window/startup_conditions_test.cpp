@@ -23,6 +23,8 @@
 namespace window_testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr QSize kScreen{1600, 1000};
 constexpr int kJudgedAt = 3000;  // ms after launch
 
@@ -168,8 +170,8 @@ class TLaunch {
     return [this] { return Elapsed(); };
   }
 
-  int WaitForExit(int timeoutMilliseconds) {
-    if (!FProgram.waitForFinished(timeoutMilliseconds)) return -1;
+  int WaitForExit(std::chrono::milliseconds timeout) {
+    if (!FProgram.waitForFinished(int(timeout.count()))) return -1;
     return FProgram.exitStatus() == QProcess::NormalExit ? FProgram.exitCode() : -1;
   }
   qint64 ProcessId() const { return FProgram.processId(); }
@@ -465,7 +467,7 @@ TEST(WestonWithSeat, StartsThenAPresetDrawsEscStopsAndCloseEndsTheProgram) {
   escape();
   EXPECT_FALSE(DrawingAreaChanges(screenshots, *pb, "esc-stops-preset-7"));
   click(places::kClose);
-  EXPECT_EQ(launch.WaitForExit(5000), 0) << "\"Close\" ends the program with exit code 0 within 5 s";
+  EXPECT_EQ(launch.WaitForExit(5s), 0) << "\"Close\" ends the program with exit code 0 within 5 s";
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,8 @@
 namespace window_testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr TRgb kYellow{255, 255, 0};
 constexpr TRgb kSilver{192, 192, 192};
 constexpr TRgb kScheme3Colour{0, 192, 255};  // 0xFFC000 as 0x00BBGGRR
@@ -50,12 +52,12 @@ class ProgramWindowTest : public ::testing::Test {
                                          << screenshots.LastPath().toStdString();
   }
 
-  // Polls the screen until `done` holds, for at most `timeoutMilliseconds`.
+  // Polls the screen until `done` holds, for at most `timeout`.
   // The screenshot judged last is kept under `label` and returned.
   QImage WaitForScreen(const QString& label, const std::function<bool(const QImage&)>& done,
-                       int timeoutMilliseconds = 3000) {
+                       std::chrono::milliseconds timeout = 3s) {
     QImage shot = screenshots.Peek();
-    for (int waited = 0; waited < timeoutMilliseconds && !done(shot); waited += 100) {
+    for (auto waited = 0ms; waited < timeout && !done(shot); waited += 100ms) {
       Sleep(100);
       shot = screenshots.Peek();
     }
@@ -66,9 +68,9 @@ class ProgramWindowTest : public ::testing::Test {
   // Whether the figure moves: whether the drawing area differs between two
   // screenshots 300 ms apart. The action before the call takes effect in its
   // own time, so pairs are taken until one shows what `expected` says or
-  // `timeoutMilliseconds` have passed; the verdict of the last pair is returned
+  // `timeout` has passed; the verdict of the last pair is returned
   // and its two screenshots kept.
-  bool FigureMoves(const QString& label, bool expected, int timeoutMilliseconds = 3000) {
+  bool FigureMoves(const QString& label, bool expected, std::chrono::milliseconds timeout = 3s) {
     const qint64 start = program.MillisecondsSinceStart();
     bool moves = !expected;
     QImage before = screenshots.Peek();
@@ -77,7 +79,7 @@ class ProgramWindowTest : public ::testing::Test {
       const QImage after = screenshots.Peek();
       moves = !SameInside(before, after, program.DrawingArea());
       before = after;
-    } while (moves != expected && program.MillisecondsSinceStart() - start < timeoutMilliseconds);
+    } while (moves != expected && program.MillisecondsSinceStart() - start < timeout.count());
     screenshots.KeepLatest(label);
     return moves;
   }
@@ -99,8 +101,8 @@ class ProgramWindowTest : public ::testing::Test {
   // rebuild would be stopped by the next tick and then get the border drawn
   // over it.
   QImage WaitForSettled(const QString& label) {
-    const QImage laidOut =
-        WaitForScreen(label, [&](const QImage& screen) { return ShowsRebuiltDrawingArea(screen); }, 5000);
+    const QImage laidOut = WaitForScreen(
+        label, [&](const QImage& screen) { return ShowsRebuiltDrawingArea(screen); }, 5s);
     if (!ShowsRebuiltDrawingArea(laidOut)) return laidOut;
     constexpr int kSettlePeriodMs = 11 * 50;
     Sleep(kSettlePeriodMs + 450);
@@ -273,8 +275,8 @@ TEST_F(ProgramWindowTest, ColourSchemesRecolourThePanels) {
   }
   // The last click's layout stopped the figure; once the size has settled the
   // drawing area is rebuilt with its whole border and stays still.
-  const QImage settled =
-      WaitForScreen("settled", [&](const QImage& screen) { return ShowsRebuiltDrawingArea(screen); }, 5000);
+  const QImage settled = WaitForScreen(
+      "settled", [&](const QImage& screen) { return ShowsRebuiltDrawingArea(screen); }, 5s);
   ExpectWholeBorder(settled, kScheme3Colour);
   EXPECT_EQ(CountColour(settled, Interior(program.DrawingArea()), kLime), 0) << "the figure was wiped";
   EXPECT_FALSE(FigureMoves("still", false)) << "nothing restarts the figure";
@@ -306,7 +308,7 @@ TEST_F(ProgramWindowTest, ResizingLaysTheWindowOutAgain) {
           const QSize now = size.width >= 500 ? program.ClientArea().size() : program.FrameArea().size();
           return now == laidOut && ShowsRebuiltDrawingArea(screen);
         },
-        5000);
+        5s);
     if (size.width >= 500) {
       EXPECT_EQ(program.ClientArea().size(), QSize(size.width, size.height));
     } else {
@@ -446,11 +448,15 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
                      QString::number(places::kRestingSpot.y())});
     // Esc has stopped the run once blue shows and two screenshots agree.
     QImage previous;
-    shot = WaitForScreen("preset-7", [&](const QImage& screen) {
-      const bool stopped = CountColour(screen, pb, kBlue) > 0 && !previous.isNull() && SameInside(previous, screen, pb);
-      previous = screen;
-      return stopped;
-    }, 1500);
+    shot = WaitForScreen(
+        "preset-7",
+        [&](const QImage& screen) {
+          const bool stopped =
+              CountColour(screen, pb, kBlue) > 0 && !previous.isNull() && SameInside(previous, screen, pb);
+          previous = screen;
+          return stopped;
+        },
+        1500ms);
     if (CountColour(shot, pb, kBlue) > 0) break;
     std::cout << "attempt " << attempt << ": Esc came with the click" << std::endl;
   }
@@ -501,7 +507,7 @@ TEST_P(ClosingTest, EndsTheProgramWhileRunsAreNested) {
   for (int run = 0; run < 3; ++run) program.Click(places::kPlay);
   ASSERT_TRUE(FigureMoves("nested-runs", true));
   GetParam().close(program);
-  EXPECT_EQ(program.WaitForExit(5000), 0) << "the program ends with exit code 0 within 5 s";
+  EXPECT_EQ(program.WaitForExit(5s), 0) << "the program ends with exit code 0 within 5 s";
 }
 
 INSTANTIATE_TEST_SUITE_P(
