@@ -38,10 +38,11 @@ ctest --test-dir build-release -L 'pure|package' -j"$jobs" --output-on-failure -
 # holds only races proved to lie inside Qt. The first race seen ends the test
 # program (exit code 66), so a race fails its test; a script left waiting for
 # a program that ended so is stopped after 5 minutes (the longest of these
-# tests takes under a minute). A shorter storm: its watchdog thread meets the
-# main one at its start and at its end.
+# tests takes under a minute). The storm there is the sanitizer builds' shorter
+# one (tests/app/CMakeLists.txt): its watchdog thread meets the main one at its
+# start and at its end.
 tsan_status=0
 TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp \
-  AG_STORM_SECONDS=10 bash scripts/with-x-session.sh \
+  bash scripts/with-x-session.sh \
   ctest --test-dir build-tsan -L thread -j"$jobs" --timeout 300 --output-on-failure --no-tests=error || tsan_status=$?
 [[ $style_status -eq 0 && $asan_status -eq 0 && $status -eq 0 && $release_status -eq 0 && $tsan_status -eq 0 ]]

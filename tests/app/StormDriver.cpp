@@ -31,11 +31,11 @@ std::uint32_t SeedFromEnvironment(std::uint32_t fallback) {
   return std::uint32_t(std::strtoul(text, nullptr, 10));
 }
 
-int SecondsFromEnvironment(int fallback) {
-  const char* text = std::getenv("AG_STORM_SECONDS");
+long EventsFromEnvironment(long fallback) {
+  const char* text = std::getenv("AG_STORM_EVENTS");
   if (!text || !*text) return fallback;
-  const long seconds = std::strtol(text, nullptr, 10);
-  return seconds > 0 ? int(seconds) : fallback;
+  const long events = std::strtol(text, nullptr, 10);
+  return events > 0 ? events : fallback;
 }
 
 std::ptrdiff_t StackBytesBelow(const void* base) {
@@ -58,9 +58,9 @@ TStorm::TStorm(TMainForm* form, std::uint32_t seed, int periodMilliseconds, int 
 
 TStorm::~TStorm() { FTimer.stop(); }
 
-void TStorm::Start(int milliseconds) {
+void TStorm::Start(long events) {
   FStackBase = __builtin_frame_address(0);
-  FDuration = milliseconds;
+  FEventsToPost = std::max(0L, events);
   FStarted = std::chrono::steady_clock::now();
   FTimer.start();
 }
@@ -71,7 +71,23 @@ void TStorm::Stop() {
   FStats.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStarted).count();
 }
 
-int TStorm::Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
+int TStorm::Uniform(int low, int high) {
+  const int value = std::uniform_int_distribution<int>(low, high)(FRandom);
+  // FNV-1a over the value's four bytes.
+  auto bits = std::uint32_t(value);
+  for (int byte = 0; byte < 4; ++byte, bits >>= 8) {
+    FStats.Digest ^= bits & 0xffu;
+    FStats.Digest *= 0x100000001b3u;
+  }
+  return value;
+}
+
+int TStorm::Along(int length, int overshoot) {
+  constexpr int kSteps = 1 << 16;
+  const long step = Uniform(0, kSteps);
+  const long span = std::max(0, length - 1) + 2L * overshoot;
+  return int(step * span / kSteps) - overshoot;
+}
 
 void TStorm::Sample() {
   FStats.MaxRunDepth = std::max(FStats.MaxRunDepth, FForm->RunDepth());
@@ -83,14 +99,15 @@ void TStorm::Sample() {
 void TStorm::Tick() {
   ++FStats.Ticks;
   Sample();
-  const auto elapsed = std::chrono::steady_clock::now() - FStarted;
-  if (FDuration > 0 && elapsed >= std::chrono::milliseconds(FDuration)) {
+  if (FEventsToPost > 0 && FStats.Events >= FEventsToPost) {
     Stop();
     if (OnFinished) OnFinished();
     return;
   }
+  const auto elapsed = std::chrono::steady_clock::now() - FStarted;
   const long due = long(std::chrono::duration<double>(elapsed).count() * FEventsPerSecond) - FStats.Events;
-  const long events = std::clamp(due, 1L, long(FMaxBurst));
+  long events = std::clamp(due, 1L, long(FMaxBurst));
+  if (FEventsToPost > 0) events = std::min(events, FEventsToPost - FStats.Events);
   for (long event = 0; event < events; ++event) Fire();
 }
 
@@ -109,6 +126,7 @@ void TStorm::Fire() {
       10, 5, 10, 3, 4, 4, 6, 5, 5, 3, 2,
       // pbLeft pbRight pbOther resize minimise restore maximise
       5, 4, 3, 4, 1, 1, 1};
+  static_assert(kKinds == kEventKinds);
   int total = 0;
   for (int weight : kWeights) total += weight;
   int pick = Uniform(0, total - 1);
@@ -168,14 +186,14 @@ void TStorm::Fire() {
       const int length = std::max(1, vertical ? widget->height() : widget->width());
       const int across = (vertical ? widget->width() : widget->height()) / 2;
       auto at = [&](int along, auto post) { vertical ? post(across, along) : post(along, across); };
-      at(Uniform(0, length - 1), [&](int x, int y) {
+      at(Along(length), [&](int x, int y) {
         PostMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, x, y);
       });
       for (int step = Uniform(1, 4); step > 0; --step)
-        at(Uniform(-10, length + 10), [&](int x, int y) {
+        at(Along(length, 10), [&](int x, int y) {
           PostMouse(widget, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::NoModifier, x, y);
         });
-      at(Uniform(0, length - 1), [&](int x, int y) {
+      at(Along(length), [&](int x, int y) {
         PostMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, x, y);
       });
       break;
@@ -203,15 +221,15 @@ void TStorm::Fire() {
     case kPbLeft: {
       Count("left click on pb");
       QWidget* pb = form->pb->Widget();
-      PostClickAt(pb, Qt::LeftButton, Qt::NoModifier, Uniform(0, std::max(0, pb->width() - 1)),
-                  Uniform(0, std::max(0, pb->height() - 1)));
+      const int x = Along(pb->width());
+      PostClickAt(pb, Qt::LeftButton, Qt::NoModifier, x, Along(pb->height()));
       break;
     }
     case kPbRight: {
       Count("right click on pb");
       QWidget* pb = form->pb->Widget();
-      PostClickAt(pb, Qt::RightButton, Qt::NoModifier, Uniform(0, std::max(0, pb->width() - 1)),
-                  Uniform(0, std::max(0, pb->height() - 1)));
+      const int x = Along(pb->width());
+      PostClickAt(pb, Qt::RightButton, Qt::NoModifier, x, Along(pb->height()));
       break;
     }
     case kPbOther: {
@@ -275,7 +293,8 @@ void TStorm::Fire() {
 std::string TStorm::Report() const {
   std::ostringstream out;
   out << FStats.Events << " events in " << FStats.Ticks << " ticks over " << FStats.Seconds << " s ("
-      << (FStats.Seconds > 0 ? double(FStats.Events) / FStats.Seconds : 0.0) << " per second)\n";
+      << (FStats.Seconds > 0 ? double(FStats.Events) / FStats.Seconds : 0.0) << " per second), digest " << std::hex
+      << FStats.Digest << std::dec << "\n";
   for (const auto& [action, count] : FStats.Actions) out << "  " << count << "  " << action << "\n";
   out << "deepest nesting seen: runs " << FStats.MaxRunDepth << ", layouts " << FStats.MaxLayoutDepth
       << "; stack " << FStats.MaxStackBytes / 1024 << " KiB; settle count at most " << FStats.MaxTickCount;

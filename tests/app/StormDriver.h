@@ -6,6 +6,14 @@
 // resizes from tiny to huge, minimise and restore. While it runs it samples
 // how deeply runs and layouts nest and how much stack the nesting takes.
 //
+// A storm is its seed and its number of events: the same two post the same
+// events in the same order. Every random draw has a range of
+// its own that no state of the window changes (a click on the drawing area
+// is drawn as a fraction of its size, applied when it is posted), so a
+// replay draws exactly what the first storm drew. The digest of the draws in
+// the report tells two storms' sequences apart. How the events fall between
+// the program's pumps still follows the machine's speed.
+//
 // Used by the in-process storm tests and by the storm-and-close program, so
 // it needs nothing but Qt, the window class and the driver (no GoogleTest).
 
@@ -27,10 +35,13 @@ class QWidget;
 
 namespace storm {
 
+// The kinds of event a storm posts (TStats::Actions names each).
+constexpr int kEventKinds = 18;
+
 // AG_STORM_SEED when set (decimal), otherwise `fallback`.
 std::uint32_t SeedFromEnvironment(std::uint32_t fallback);
-// AG_STORM_SECONDS when set to a positive number, otherwise `fallback`.
-int SecondsFromEnvironment(int fallback);
+// AG_STORM_EVENTS when set to a positive number, otherwise `fallback`.
+long EventsFromEnvironment(long fallback);
 
 // The distance in bytes between the caller's frame and `base`, a frame
 // further out on the same stack (the stack grows down on every target here).
@@ -47,6 +58,7 @@ struct TStats {
   int MaxTickCount = 0;
   std::ptrdiff_t MaxStackBytes = 0;
   std::map<std::string, long> Actions;  // events posted, by kind
+  std::uint64_t Digest = 0xcbf29ce484222325u;  // of every random draw, in order (FNV-1a)
   double Seconds = 0;
 };
 
@@ -60,14 +72,14 @@ class TStorm : public QObject {
          int maxBurst = 60);
   ~TStorm() override;
 
-  // Starts the storm; it stops by itself after `milliseconds` (never, if 0)
-  // and then calls OnFinished from inside whatever pump runs at that moment.
-  // Stack use is measured from here down.
-  void Start(int milliseconds);
+  // Starts the storm; it stops by itself once it has posted `events` events
+  // (never, if 0), at its next tick, and then calls OnFinished from inside
+  // whatever pump runs at that moment. Stack use is measured from here down.
+  void Start(long events);
   // Stops posting; events already posted still arrive.
   void Stop();
 
-  // Called when the storm has run its time out.
+  // Called when the storm has posted all its events.
   std::function<void()> OnFinished;
 
   const TStats& Stats() const { return FStats; }
@@ -79,6 +91,9 @@ class TStorm : public QObject {
   void Sample();
   void Fire();
   int Uniform(int low, int high);  // both ends included
+  // A place along `length` pixels, from a draw that does not depend on it;
+  // `overshoot` pixels beyond either end are allowed.
+  int Along(int length, int overshoot = 0);
   void Count(const char* action) { ++FStats.Actions[action]; ++FStats.Events; }
 
   TMainForm* FForm;
@@ -86,7 +101,7 @@ class TStorm : public QObject {
   QTimer FTimer;
   int FEventsPerSecond;
   int FMaxBurst;
-  int FDuration = 0;
+  long FEventsToPost = 0;
   std::chrono::steady_clock::time_point FStarted;
   const void* FStackBase = nullptr;
   TStats FStats;

@@ -3,8 +3,9 @@
 // milliseconds while figures run. Afterwards the window must still work: one
 // stop ends every run, and after the settle period the layout is exact.
 //
-// The storm is seeded; its seed is printed, and AG_STORM_SEED replays it.
-// AG_STORM_SECONDS changes its length (60 s unless set).
+// The storm is a seed and a number of events, both printed; AG_STORM_SEED and
+// AG_STORM_EVENTS replay it (the build sets the default number: fewer events
+// under the sanitizers, whose pumps are several times slower).
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,11 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::uint32_t kDefaultSeed = 20080401;
+// Events of a storm unless AG_STORM_EVENTS says otherwise.
+#ifndef AG_STORM_DEFAULT_EVENTS
+#define AG_STORM_DEFAULT_EVENTS 6000
+#endif
+constexpr long kDefaultEvents = AG_STORM_DEFAULT_EVENTS;
 
 // Waits at the outermost level, where no handler is active, for the settle
 // timer to have run its period out and rebuilt the drawing area.
@@ -109,10 +115,11 @@ TEST(EventStorm, RandomInputInsideThePumpsLeavesTheWindowWorking) {
   ErrorReports errors;
   auto form = CreateMainForm();
   const std::uint32_t seed = storm::SeedFromEnvironment(kDefaultSeed);
-  const int seconds = storm::SecondsFromEnvironment(60);
-  std::printf("[ storm    ] seed %u, %d s; replay with AG_STORM_SEED=%u\n", seed, seconds, seed);
+  const long events = storm::EventsFromEnvironment(kDefaultEvents);
+  std::printf("[ storm    ] seed %u, %ld events; replay with AG_STORM_SEED=%u AG_STORM_EVENTS=%ld\n", seed, events,
+              seed, events);
   std::fflush(stdout);
-  SCOPED_TRACE("storm seed " + std::to_string(seed));
+  SCOPED_TRACE("storm seed " + std::to_string(seed) + ", " + std::to_string(events) + " events");
 
   storm::TStorm storm(form.get(), seed);
   bool finished = false;
@@ -125,24 +132,31 @@ TEST(EventStorm, RandomInputInsideThePumpsLeavesTheWindowWorking) {
     finished = true;
   };
   {
-    storm::TWatchdog watchdog(seconds + 240, "the storm with seed " + std::to_string(seed));
-    storm.Start(seconds * 1000);
+    // At the storm's rate of 600 a second, with room for a slow build.
+    const int seconds = int(events / 600) + 1;
+    storm::TWatchdog watchdog(4 * seconds + 240, "the storm with seed " + std::to_string(seed));
+    storm.Start(events);
     // Returns once the storm has ended and everything it started has
     // unwound to this outermost pump.
-    ASSERT_TRUE(PumpUntil([&] { return finished; }, std::chrono::seconds(seconds + 200)));
+    ASSERT_TRUE(PumpUntil([&] { return finished; }, std::chrono::seconds(4 * seconds + 200)));
   }
   std::printf("[ storm    ] %s\n[ storm    ] at its end: runs %d, layouts %d; deepest layout %d\n",
               storm.Report().c_str(), runsAtEnd, layoutsAtEnd, form->DeepestLayout());
   std::fflush(stdout);
 
   EXPECT_TRUE(errors.Messages().empty()) << errors.Messages().front();
+  EXPECT_EQ(storm.Stats().Events, events) << "the storm posts the events asked for, no more";
   EXPECT_EQ(form->RunDepth(), 0);
   EXPECT_EQ(form->LayoutDepth(), 0);
   EXPECT_LE(storm.Stats().MaxRunDepth, TMainForm::kMaxNestedRuns);
   EXPECT_LE(form->DeepestLayout(), TMainForm::kMaxNestedLayouts);
   EXPECT_LE(storm.Stats().MaxTickCount, 11);
   EXPECT_LT(storm.Stats().MaxStackBytes, storm::StackBudget());
-  // The storm did reach the nesting it is about.
+  // The storm did post every kind of event (the rarest is 1 in 80) and
+  // reach the nesting it is about.
+  if (events >= 2000) {
+    EXPECT_EQ(storm.Stats().Actions.size(), std::size_t(storm::kEventKinds)) << storm.Report();
+  }
   EXPECT_GE(storm.Stats().MaxRunDepth, 2);
   EXPECT_GE(form->DeepestLayout(), 2);
 
@@ -155,6 +169,35 @@ TEST(EventStorm, RandomInputInsideThePumpsLeavesTheWindowWorking) {
   ExpectControlsConsistent(form.get());
 
   ExpectOneStopEndsNestedRuns(form.get());
+  EXPECT_TRUE(errors.Messages().empty());
+}
+
+// A replay draws what the first storm drew, whatever state the window is in
+// when it starts; another seed draws otherwise.
+TEST(EventStorm, ASeedAndACountReplayTheSameEvents) {
+  ErrorReports errors;
+  auto form = CreateMainForm();
+  constexpr long kEvents = 300;
+  auto digestOf = [&](std::uint32_t seed) {
+    storm::TStorm storm(form.get(), seed);
+    bool finished = false;
+    storm.OnFinished = [&] {
+      PostClick(form->SpeedButton50);
+      finished = true;
+    };
+    storm::TWatchdog watchdog(120, "a storm of 300 events");
+    storm.Start(kEvents);
+    EXPECT_TRUE(PumpUntil([&] { return finished; }, 60s));
+    EXPECT_EQ(storm.Stats().Events, kEvents);
+    AwaitSettled(form.get());
+    return storm.Stats().Digest;
+  };
+  const std::uint64_t first = digestOf(kDefaultSeed);
+  ResizeClient(form.get(), 640, 480);
+  const std::uint64_t replay = digestOf(kDefaultSeed);
+  const std::uint64_t other = digestOf(kDefaultSeed + 1);
+  EXPECT_EQ(replay, first);
+  EXPECT_NE(other, first);
   EXPECT_TRUE(errors.Messages().empty());
 }
 
