@@ -161,7 +161,7 @@ void TMainForm::DrawPoint(TRun& run) {
   // both reads agree; should a pump ever come between them, the scale must
   // still follow the formula of this moment. Keep both reads.
   FScale = engine::ScaleOf(SelectedFormula());
-  const engine::TExactOffset exact = engine::ExactOffsetOf(point, FScale, FArithmetic.PerUnit(pb->Width()));
+  const engine::TExactOffset exact = engine::ExactOffsetOf(point, FScale, FArithmetic.PerUnit(pb->PixelWidth()));
   const engine::TPixelOffset offset = engine::Rounded(exact);
   const int px = run.cx + offset.dx;
   const int py = run.cy + offset.dy;
@@ -191,7 +191,9 @@ int TMainForm::SelectedFormula() const {
 }
 
 // Counting from 19,999 makes every run open with a frame refresh and a fresh frame.
-TMainForm::TRun TMainForm::NewRun() const { return TRun{pb->Width() / 2, pb->Height() / 2, kFramePoints - 1}; }
+TMainForm::TRun TMainForm::NewRun() const {
+  return TRun{pb->PixelWidth() / 2, pb->PixelHeight() / 2, kFramePoints - 1};
+}
 
 void TMainForm::DrawPointsWithoutPumps(long count) {
   TRun run = NewRun();
@@ -251,8 +253,8 @@ void TMainForm::RefreshFrame() {
     FFigure.DrawingAreaWiped();
     return;
   }
-  const int width = pb->Width();
-  const int height = pb->Height();
+  const int width = pb->PixelWidth();
+  const int height = pb->PixelHeight();
   TCanvas* buffer = FBuffer->Canvas();
   pb->Canvas()->CopyRect(Rect(engine::kFrameInset, engine::kFrameInset, width, height), *buffer, Rect(0, 0, width, height));
   buffer->Brush.Color = clBlack;

@@ -76,7 +76,7 @@ void TMainForm::CopyPicture() {
 
 void TMainForm::ExportVectors() {
   AskAndWrite("Export vectors", "SVG drawing (*.svg)", "svg", BaseName(FFrameTime, SelectedFormula()),
-              WithMetadata(figure_export::TSvgFigure::Document(FFigure, pb->Width(), pb->Height()),
+              WithMetadata(figure_export::TSvgFigure::Document(FFigure, pb->PixelWidth(), pb->PixelHeight()),
                            figure_export::SvgRecipeMetadata(Recipe())));
 }
 

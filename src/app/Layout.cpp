@@ -161,14 +161,15 @@ void TMainForm::LayOut() {
   pnRight->SetAlign(TAlign::alRight);
   pnBottom->SetAlign(TAlign::alBottom);
   pb->SetAlign(TAlign::alClient);
-  // 6. The centre column of the docked drawing area.
+  // 6. The centre column of the docked drawing area, in layout units: the
+  // captions stand over it. What is drawn works in the area's own pixels.
   FCenterX = pb->Width() / 2;
   // 7. The window itself is black.
   SetColor(clBlack);
   // 8. A buffer exists before the rebuild pumps, for whatever runs inside the pump.
   if (!FBuffer) FBuffer = std::make_unique<TBitmap>();
-  FBuffer->SetWidth(pb->Width() - kLayoutBufferMargin);
-  FBuffer->SetHeight(pb->Height() - kLayoutBufferMargin);
+  FBuffer->SetWidth(pb->PixelWidth() - kLayoutBufferMargin);
+  FBuffer->SetHeight(pb->PixelHeight() - kLayoutBufferMargin);
   // 9. Clear the drawing area to pnMain's black.
   pb->Repaint();
   FFigure.DrawingAreaWiped();
@@ -203,8 +204,8 @@ void TMainForm::ResetDrawingArea() {
   if (Application->Terminated()) return;
   pb->SetAlign(TAlign::alClient);
   auto buffer = std::make_unique<TBitmap>();
-  buffer->SetWidth(pb->Width() - kRebuildBufferMargin);
-  buffer->SetHeight(pb->Height() - kRebuildBufferMargin);
+  buffer->SetWidth(pb->PixelWidth() - kRebuildBufferMargin);
+  buffer->SetHeight(pb->PixelHeight() - kRebuildBufferMargin);
   FBuffer = std::move(buffer);
   FFigure.BufferReplaced();
   FCenterX = pb->Width() / 2;
@@ -217,8 +218,8 @@ void TMainForm::DrawFrameBorder() {
   pnMain->SetColor(clBlack);
   TCanvas* canvas = pb->Canvas();
   canvas->Brush.Style = TBrushStyle::bsClear;
-  const int width = pb->Width();
-  const int height = pb->Height();
+  const int width = pb->PixelWidth();
+  const int height = pb->PixelHeight();
   for (int i = 0; i < kBorderOutlines; ++i) {
     canvas->Pen.Color = RGB(80 + 16 * i, 0, 0);
     canvas->Rectangle(2 * i, 2 * i, width - 2 * i, height - 2 * i);

@@ -246,6 +246,15 @@ bool TForm::HoldsSize(int width, int height) const {
   return FResizeHeld && width == FHeldWidth && height == FHeldHeight;
 }
 
+// The window's screen pixels per unit changed: the form lays out again at its
+// size and hears OnResize, as after a resize. Before the first layout the
+// held size's layout, still to come, does it.
+void TForm::ScaleChanged() {
+  if (FHoldResizes && !FActivating) return;
+  if (Application && Application->Terminated()) return;
+  DeliverResize();
+}
+
 void TForm::DeliverResize() {
   FBounds = TRect{FBounds.Left, FBounds.Top, FBounds.Left + Width(), FBounds.Top + Height()};
   Realign();

@@ -88,6 +88,9 @@ class TForm : public TControl {
  private:
   // The window-system side: what the form's widget and its key preview report.
   friend class detail::FormWidget;
+  // A drawing area that took the window's new scale asks for the layout.
+  friend class TPaintBox;
+  void ScaleChanged();
   void ClientSizeChanged(int width, int height, int frameWidth, int frameHeight);
   bool CloseRequested();  // false: the close is refused
   bool PreviewKey(std::uint16_t& key, TShiftState shift);  // true: the key was swallowed
