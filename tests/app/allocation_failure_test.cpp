@@ -14,11 +14,14 @@
 #include "FailingAllocations.h"
 #include "MainFormFixture.h"
 #include "PictureChecks.h"
+#include "RowNames.h"
 
 using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // Allocations this large are pictures; everything else the window makes is smaller.
 constexpr std::size_t kPictureBytes = 1024 * 1024;
@@ -36,8 +39,6 @@ struct TPicturePlace {
   int BufferWidth;
   int BufferHeight;
 };
-
-void PrintTo(const TPicturePlace& place, std::ostream* out) { *out << place.Name; }
 
 // In the order a layout from kFrom to kTo allocates them. The rebuilds' first
 // step (a new bitmap one row high) is below the picture size.
@@ -112,8 +113,7 @@ TEST_P(PictureAllocation, FailsOnceWithAPlainReportAndTheWindowGoesOn) {
   EXPECT_EQ(reports.Messages().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPicture, PictureAllocation, ::testing::ValuesIn(kPlaces),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(EachPicture, PictureAllocation, ::testing::ValuesIn(kPlaces), testing_support::RowName());
 
 // A shortage that lasts: from one picture of a layout on, every picture
 // fails. The program asks for its pictures again at the same size by itself
@@ -128,8 +128,6 @@ struct TLastingShortage {
   long FirstFailing;  // counted as in kPlaces: 1 the drawing area, 2 on the buffers
   const char* Picture;
 };
-
-void PrintTo(const TLastingShortage& row, std::ostream* out) { *out << row.Name; }
 
 const TLastingShortage kShortages[] = {
     {"DrawingAreaAtStartUp",              TWhen::AtStartUp,       1, "drawing area"},
@@ -174,7 +172,6 @@ TEST_P(LastingShortage, IsReportedOnceThoughThePictureIsAskedForAgain) {
   EXPECT_EQ(reports.Messages().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPicture, LastingShortage, ::testing::ValuesIn(kShortages),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(EachPicture, LastingShortage, ::testing::ValuesIn(kShortages), testing_support::RowName());
 
 }  // namespace

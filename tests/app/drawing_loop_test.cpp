@@ -25,12 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "RowNames.h"
 #include "ScriptedRun.h"
 
 using namespace platform;
 using namespace testing_support;
 
 namespace {
+
+using testing_support::PrintTo;
 
 int CountColor(const TCanvas& canvas, TColor color) {
   int count = 0;
@@ -71,7 +74,6 @@ struct TFirstFrameCase {
   int Passes;
   void (*Check)(const TMainForm& form, const TTrace& trace, int passes);
 };
-void PrintTo(const TFirstFrameCase& row, std::ostream* out) { *out << row.Name; }
 
 void StrokeRetracedInBlack(const TMainForm& form, const TTrace& trace, int passes) {
   // Points 1..100 run out to x = sin(1.00) * 43 = 36 in lime; 101..249 go on
@@ -270,7 +272,7 @@ const TFirstFrameCase kFirstFrameCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Figures, BufferedFirstFrame, ::testing::ValuesIn(kFirstFrameCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         testing_support::RowName());
 
 // ---------------------------------------------------------------------------
 // The second frame.
@@ -316,7 +318,6 @@ struct TDirectCase {
   TLoopSettings Settings;
   int Passes;
 };
-void PrintTo(const TDirectCase& row, std::ostream* out) { *out << row.Name; }
 
 class DirectMode : public ::testing::TestWithParam<TDirectCase> {};
 
@@ -355,8 +356,7 @@ const TDirectCase kDirectCases[] = {
     {"SecondFrame", Direct(Circle()), kFramePoints + 150},
 };
 
-INSTANTIATE_TEST_SUITE_P(Frames, DirectMode, ::testing::ValuesIn(kDirectCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Frames, DirectMode, ::testing::ValuesIn(kDirectCases), testing_support::RowName());
 
 // ---------------------------------------------------------------------------
 // Changes during a run.
@@ -404,7 +404,6 @@ struct TChangeCase {
   std::function<void(TMainForm&)> Change;  // input posted or queued from the run's pump
   bool Jumps;                              // whether the figure jumps at once
 };
-void PrintTo(const TChangeCase& row, std::ostream* out) { *out << row.Name; }
 
 class ChangeDuringRun : public ::testing::TestWithParam<TChangeCase> {};
 
@@ -442,8 +441,7 @@ const TChangeCase kChangeCases[] = {
     {"Step", [](TMainForm& form) { Queue([&form] { form.S1->SetValue(2000); }); }, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Settings, ChangeDuringRun, ::testing::ValuesIn(kChangeCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Settings, ChangeDuringRun, ::testing::ValuesIn(kChangeCases), testing_support::RowName());
 
 TEST(BankToggle, ReleasesFlickerAndGoesOnBufferedWithoutANewFrame) {
   auto form = SettledSmallForm();

@@ -36,6 +36,7 @@
 
 #include "DialogAnswer.h"
 #include "MainFormFixture.h"
+#include "RowNames.h"
 #include "platform/SaveDialog.h"
 #include "platform/Settings.h"
 
@@ -44,6 +45,8 @@ using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // The drawing area's pixels as an image, copied.
 QImage SurfaceCopy(const TSurface& surface) {
@@ -106,7 +109,6 @@ struct TKeptFile {
     return contents.startsWith("<?xml") && contents.endsWith("</svg>\n");
   }
 };
-void PrintTo(const TKeptFile& kind, std::ostream* out) { *out << kind.Name; }
 
 const TKeptFile kKeptFiles[] = {
     {"Picture", Qt::Key_S, Qt::ControlModifier, "png"},
@@ -226,8 +228,7 @@ TEST_P(KeptFileDialog, ANameThatLinksToAFileWritesThatFileAndLeavesTheLink) {
   EXPECT_EQ(FilesIn(folder.filePath("real")), QStringList{kind.File("target")}) << "nothing but the file is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeptFileDialog, ::testing::ValuesIn(kKeptFiles),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeptFileDialog, ::testing::ValuesIn(kKeptFiles), testing_support::RowName());
 
 // Names typed into the dialog, each of which must come out as one file of
 // exactly that name. In the texts, %1 stands for the extension.
@@ -240,7 +241,6 @@ struct TTypedName {
   QString Written;  // the name of the file that must be in "chosen" after
   bool ThereAlready;  // a file of that name is there before (replace? Yes)
 };
-void PrintTo(const TTypedName& row, std::ostream* out) { *out << row.Name; }
 
 // The longest name a folder here takes, 255 bytes, in one- and two-byte letters.
 const QString kLongestName = QString(251, 'a') + ".%1";
@@ -290,9 +290,7 @@ TEST_P(KeptFileName, WritesTheFileTheTypedNameNames) {
 
 INSTANTIATE_TEST_SUITE_P(Typed, KeptFileName,
                          ::testing::Combine(::testing::ValuesIn(kKeptFiles), ::testing::ValuesIn(kTypedNames)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
-                         });
+                         testing_support::RowName());
 
 // The key comes in a pump of the run; the run draws nothing while the
 // dialog is open, and goes on, the same run, once the file is written.
@@ -395,7 +393,6 @@ struct TFailureCase {
   // Words the message must hold besides the path: the reason.
   QStringList (*Says)(const QString& path);
 };
-void PrintTo(const TFailureCase& row, std::ostream* out) { *out << row.Name; }
 
 QString ParentIsAFile(const QTemporaryDir& folder, TFullFilesystem&, const QString& name) {
   QFile plain(folder.filePath("plain"));
@@ -497,9 +494,7 @@ TEST_P(KeptFileFailure, IsReportedWithPathAndReasonAndLeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, KeptFileFailure,
                          ::testing::Combine(::testing::ValuesIn(kKeptFiles), ::testing::ValuesIn(kFailureCases)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
-                         });
+                         testing_support::RowName());
 
 TEST(CopyPicture, PutsThePixelsOfTheDrawingAreaOnTheClipboard) {
   auto form = FormWithFigure();

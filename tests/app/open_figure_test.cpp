@@ -21,6 +21,7 @@
 
 #include "DialogAnswer.h"
 #include "MainFormFixture.h"
+#include "RowNames.h"
 #include "SameBits.h"
 #include "driver/PumpWatch.h"
 #include "engine/RandomFigure.h"
@@ -33,6 +34,8 @@ using namespace std::chrono_literals;
 using figure_export::TFigureRecipe;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // Points drawn after the start: past two frame refreshes, so that what the
 // drawing area shows is this figure's alone, whatever was drawn before it.
@@ -103,8 +106,6 @@ struct TWayBack {
   // Opens what Keep kept; the figure starts.
   std::function<void(TMainForm& form, const QString& path)> Open;
 };
-
-void PrintTo(const TWayBack& way, std::ostream* out) { *out << way.Name; }
 
 void PressAndChoose(TMainForm& form, int key, Qt::KeyboardModifiers modifiers, const QString& path) {
   TDialogAnswer answer(ChooseFile(path));
@@ -189,8 +190,7 @@ TEST_P(FigureWayBack, BringsBackTheSameFigureToThePixel) {
   EXPECT_EQ(form->lFP->Caption(), "Frame Points = 37");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, FigureWayBack, ::testing::ValuesIn(kWaysBack),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Ways, FigureWayBack, ::testing::ValuesIn(kWaysBack), testing_support::RowName());
 
 // What is not a figure this program can use, as a file dropped on the window.
 struct TNotAFigure {
@@ -240,8 +240,6 @@ const TNotAFigure kNotFigures[] = {
      "folder"},
 };
 
-void PrintTo(const TNotAFigure& kind, std::ostream* out) { *out << kind.Name; }
-
 class NotAFigure : public ::testing::TestWithParam<TNotAFigure> {};
 
 TEST_P(NotAFigure, ChangesNothingAndSaysWhichFileAndWhy) {
@@ -269,8 +267,7 @@ TEST_P(NotAFigure, ChangesNothingAndSaysWhichFileAndWhy) {
   EXPECT_EQ(runsStarted, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, NotAFigure, ::testing::ValuesIn(kNotFigures),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Files, NotAFigure, ::testing::ValuesIn(kNotFigures), testing_support::RowName());
 
 // The open dialog starts where the last figure was opened from.
 TEST(OpenDialog, OpensWhereTheLastFigureCameFrom) {

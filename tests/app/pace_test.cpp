@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "RowNames.h"
 
 using namespace platform;
 using namespace testing_support;
+using testing_support::PrintTo;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -57,7 +59,6 @@ struct TPaceKeyCase {
   TKey Key;
   double Factor;  // the cap afterwards, as a share of p
 };
-void PrintTo(const TPaceKeyCase& row, std::ostream* out) { *out << row.Name; }
 
 class PaceKey : public ::testing::TestWithParam<TPaceKeyCase> {};
 
@@ -86,8 +87,7 @@ const TPaceKeyCase kPaceKeyCases[] = {
     {"AltMinusDoesNothing",   {Qt::Key_Minus, Qt::ControlModifier | Qt::AltModifier},      1.0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, PaceKey, ::testing::ValuesIn(kPaceKeyCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Keys, PaceKey, ::testing::ValuesIn(kPaceKeyCases), testing_support::RowName());
 
 TEST(Pace, PlusWithoutACapLeavesNoneAndTheCapStaysWithinOneAndTheHighest) {
   auto form = CreateMainForm();

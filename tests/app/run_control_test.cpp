@@ -18,12 +18,15 @@
 
 #include "HandlerHooks.h"
 #include "MainFormFixture.h"
+#include "RowNames.h"
 
 using namespace platform;
 using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // Follows the runs from a watch in every pump, also in the pumps of a run
 // (TPumpWatch): it notes the deepest nesting, performs the test's steps in
@@ -116,7 +119,6 @@ struct TTriggerCase {
   const char* Name;
   std::function<void(TMainForm&)> Trigger;
 };
-void PrintTo(const TTriggerCase& row, std::ostream* out) { *out << row.Name; }
 
 class StopTrigger : public ::testing::TestWithParam<TTriggerCase> {};
 
@@ -148,8 +150,7 @@ const TTriggerCase kTriggerCases[] = {
     {"SettleTimerTick", [](TMainForm& form) { form.tmr->SetEnabled(true); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Triggers, StopTrigger, ::testing::ValuesIn(kTriggerCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Triggers, StopTrigger, ::testing::ValuesIn(kTriggerCases), testing_support::RowName());
 
 // Esc stops the run and still reaches the focused control.
 class KeySeen : public QObject {
@@ -185,7 +186,6 @@ struct TNoEffectCase {
   const char* Name;
   std::function<void(TMainForm&)> Input;
 };
-void PrintTo(const TNoEffectCase& row, std::ostream* out) { *out << row.Name; }
 
 class NoEffectDuringRun : public ::testing::TestWithParam<TNoEffectCase> {};
 
@@ -226,8 +226,7 @@ const TNoEffectCase kNoEffectCases[] = {
     {"OtherKey", [](TMainForm& form) { PostKey(form.Widget(), Qt::Key_Q); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Inputs, NoEffectDuringRun, ::testing::ValuesIn(kNoEffectCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, NoEffectDuringRun, ::testing::ValuesIn(kNoEffectCases), testing_support::RowName());
 
 struct TStartCase {
   const char* Name;
@@ -235,7 +234,6 @@ struct TStartCase {
   int Presses;  // presses the drawing area reports
   int Runs;     // the deepest nesting that follows: 1 for a start, 0 for none
 };
-void PrintTo(const TStartCase& row, std::ostream* out) { *out << row.Name; }
 
 class DrawingAreaFromIdle : public ::testing::TestWithParam<TStartCase> {};
 
@@ -264,8 +262,7 @@ const TStartCase kStartCases[] = {
     {"RightDoubleClick", [](TMainForm& form) { PostDoubleClick(form.pb, Qt::RightButton); }, 2, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Presses, DrawingAreaFromIdle, ::testing::ValuesIn(kStartCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Presses, DrawingAreaFromIdle, ::testing::ValuesIn(kStartCases), testing_support::RowName());
 
 // ---------------------------------------------------------------------------
 // Nested runs.
@@ -319,7 +316,6 @@ struct TFloodCase {
   const char* Name;
   std::function<void(TMainForm&)> Start;  // one start of a run
 };
-void PrintTo(const TFloodCase& row, std::ostream* out) { *out << row.Name; }
 
 class PlayFlood : public ::testing::TestWithParam<TFloodCase> {};
 
@@ -359,8 +355,7 @@ const TFloodCase kFloodCases[] = {
     {"QueuedCalls", [](TMainForm& form) { Queue([&form] { form.play->OnClick(form.play); }); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Starts, PlayFlood, ::testing::ValuesIn(kFloodCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Starts, PlayFlood, ::testing::ValuesIn(kFloodCases), testing_support::RowName());
 
 // ---------------------------------------------------------------------------
 // Closing the window while runs are nested.
@@ -369,7 +364,6 @@ struct TCloseCase {
   const char* Name;
   std::function<void(TMainForm&)> Close;
 };
-void PrintTo(const TCloseCase& row, std::ostream* out) { *out << row.Name; }
 
 class CloseDuringNestedRuns : public ::testing::TestWithParam<TCloseCase> {};
 
@@ -396,7 +390,6 @@ const TCloseCase kCloseCases[] = {
     {"WindowClose", [](TMainForm& form) { Queue([&form] { form.Close(); }); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Closing, CloseDuringNestedRuns, ::testing::ValuesIn(kCloseCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Closing, CloseDuringNestedRuns, ::testing::ValuesIn(kCloseCases), testing_support::RowName());
 
 }  // namespace

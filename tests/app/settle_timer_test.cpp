@@ -18,12 +18,15 @@
 
 #include "HandlerHooks.h"
 #include "MainFormFixture.h"
+#include "RowNames.h"
 
 using namespace platform;
 using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 constexpr double kQuarterPi = 0.7853981633974483;
 const std::string kFormula3X = "X=X1*G1+X2*X3*X4*G2";
@@ -146,7 +149,6 @@ struct TStartCase {
   const char* Name;
   int Interval;  // set right after the last layout of start-up; 0 leaves it
 };
-void PrintTo(const TStartCase& row, std::ostream* out) { *out << row.Name; }
 
 class FirstTick : public ::testing::TestWithParam<TStartCase> {};
 
@@ -208,8 +210,7 @@ const TStartCase kStartCases[] = {
     {"At1000", 1000},
 };
 
-INSTANTIATE_TEST_SUITE_P(Intervals, FirstTick, ::testing::ValuesIn(kStartCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Intervals, FirstTick, ::testing::ValuesIn(kStartCases), testing_support::RowName());
 
 TEST(FirstTick, ALayoutBeforeItKeepsTheTimerWaitingToLaunch) {
   auto form = CreateMainForm(false);
@@ -253,7 +254,6 @@ struct TPeriodCase {
   bool Later;  // after a first settle period has run to its end
   std::function<void(TMainForm&)> LayOut;
 };
-void PrintTo(const TPeriodCase& row, std::ostream* out) { *out << row.Name; }
 
 class SettlePeriod : public ::testing::TestWithParam<TPeriodCase> {};
 
@@ -305,8 +305,7 @@ const TPeriodCase kPeriodCases[] = {
     {"LaterBySchemeButton", true, [](TMainForm& form) { PostClick(form.cg); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SettlePeriod, ::testing::ValuesIn(kPeriodCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, SettlePeriod, ::testing::ValuesIn(kPeriodCases), testing_support::RowName());
 
 TEST(SettlePeriod, QuickSuccessiveLayoutsDoNotLengthenIt) {
   auto form = CreateMainForm();

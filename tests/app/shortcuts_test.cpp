@@ -11,6 +11,7 @@
 
 #include "HandlerHooks.h"
 #include "MainFormFixture.h"
+#include "RowNames.h"
 #include "app/HelpText.h"
 
 using namespace platform;
@@ -18,6 +19,8 @@ using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // What a click may change, as seen once everything it set off is over.
 struct TFormState {
@@ -47,7 +50,6 @@ struct TShortcutCase {
   TSpeedButton* TMainForm::*Button;  // the button it stands for
   int Preset;                        // or the preset button it stands for, 1..21
 };
-void PrintTo(const TShortcutCase& row, std::ostream* out) { *out << row.Name; }
 
 TSpeedButton* ButtonOf(TMainForm& form, const TShortcutCase& row) {
   if (row.Button) return form.*row.Button;
@@ -116,33 +118,30 @@ const TShortcutCase kShortcutCases[] = {
     {"Ctrl3Scheme3",      Qt::Key_3,  Qt::ControlModifier, &TMainForm::cb,    0},
 };
 
-class Shortcut : public ::testing::TestWithParam<std::tuple<TShortcutCase, TFocus>> {};
+// Where the focus is when the key comes.
+struct TFocusCase {
+  const char* Name;
+  TFocus Focus;
+};
+constexpr TFocusCase kFocusCases[] = {
+    {"SliderFocused", TFocus::Slider},
+    {"FormulaButtonFocused", TFocus::FormulaButton},
+    {"NothingFocused", TFocus::Nothing},
+};
+
+class Shortcut : public ::testing::TestWithParam<std::tuple<TShortcutCase, TFocusCase>> {};
 
 TEST_P(Shortcut, DoesWhatAClickOnItsButtonDoes) {
   const auto& [row, focus] = GetParam();
-  const TFormState clicked = Outcome(row, focus, false);
-  const TFormState pressed = Outcome(row, focus, true);
+  const TFormState clicked = Outcome(row, focus.Focus, false);
+  const TFormState pressed = Outcome(row, focus.Focus, true);
   EXPECT_EQ(clicked.Clicks, 1);
   EXPECT_EQ(pressed, clicked);
 }
 
-std::string FocusName(TFocus focus) {
-  switch (focus) {
-    case TFocus::Slider: return "SliderFocused";
-    case TFocus::FormulaButton: return "FormulaButtonFocused";
-    case TFocus::Nothing: return "NothingFocused";
-  }
-  return "";
-}
-
 INSTANTIATE_TEST_SUITE_P(Keys, Shortcut,
-                         ::testing::Combine(::testing::ValuesIn(kShortcutCases),
-                                            ::testing::Values(TFocus::Slider, TFocus::FormulaButton,
-                                                              TFocus::Nothing)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).Name) + "_" +
-                                  FocusName(std::get<1>(info.param));
-                         });
+                         ::testing::Combine(::testing::ValuesIn(kShortcutCases), ::testing::ValuesIn(kFocusCases)),
+                         testing_support::RowName());
 
 // The keys a focused control uses reach it, and none of them does anything else.
 struct TControlKeyCase {
@@ -151,7 +150,6 @@ struct TControlKeyCase {
   bool Slider;   // S2 (0..1000, at 768 after start-up) focused, else the formula button r3
   int Expected;  // S2's value, or the selected formula afterwards
 };
-void PrintTo(const TControlKeyCase& row, std::ostream* out) { *out << row.Name; }
 
 const TControlKeyCase kControlKeyCases[] = {
     {"SliderRight",      Qt::Key_Right,    true,  769},
@@ -194,8 +192,7 @@ TEST_P(ControlKey, ReachesTheFocusedControlAndNothingElse) {
   EXPECT_TRUE(form->cb->Down());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ControlKey, ::testing::ValuesIn(kControlKeyCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ControlKey, ::testing::ValuesIn(kControlKeyCases), testing_support::RowName());
 
 // F11 during a run: full screen, the run stops, and once the size has settled
 // the drawing area is rebuilt at the new size; F11 again gives the old size back.

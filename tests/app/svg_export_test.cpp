@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "DialogAnswer.h"
+#include "RowNames.h"
 #include "ScriptedRun.h"
 #include "export/SvgFigure.h"
 
@@ -56,6 +57,8 @@ using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 constexpr Qt::KeyboardModifiers kExportModifiers = Qt::ControlModifier | Qt::ShiftModifier;
 
@@ -605,7 +608,6 @@ struct TExportCase {
   void (*Check)(const TExported& exported);
   engine::TPhases Phases{0, 0, 0, 0};  // before the run
 };
-void PrintTo(const TExportCase& row, std::ostream* out) { *out << row.Name; }
 
 std::vector<std::size_t> PointCounts(const TSvgRead& svg, const QString& section) {
   std::vector<std::size_t> counts;
@@ -965,8 +967,7 @@ TEST_P(SvgExport, HoldsTheFigureOnTheScreenAsItsOwnPoints) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, SvgExport, ::testing::ValuesIn(kExportCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Frames, SvgExport, ::testing::ValuesIn(kExportCases), testing_support::RowName());
 
 // ---------------------------------------------------------------------------
 // Other renderers, run as programs: each draws the file into a PNG picture.
@@ -979,7 +980,6 @@ struct TRenderer {
   // Empty when the program draws SVG; otherwise why it cannot.
   QString (*Unable)(const QString& program);
 };
-void PrintTo(const TRenderer& renderer, std::ostream* out) { *out << renderer.Name; }
 
 QString AlwaysAble(const QString&) { return {}; }
 
@@ -1028,9 +1028,7 @@ TEST_P(SvgRendering, DrawsTheFigureWhereTheDrawingAreaShowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, SvgRendering,
                          ::testing::Combine(::testing::ValuesIn(kExportCases), ::testing::ValuesIn(kRenderers)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
-                         });
+                         testing_support::RowName());
 
 // ---------------------------------------------------------------------------
 // The document from kept points alone, without a window: its numbers, and the

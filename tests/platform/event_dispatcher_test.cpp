@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "EventDriver.h"
+#include "RowNames.h"
 #include "platform/EventDispatcher.h"
 
 using namespace platform;
@@ -32,6 +33,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // A window that records the keys and custom events reaching it; the handler
 // of a key or of a custom event may be given work to do (a nested pump).
@@ -55,12 +58,19 @@ class RecordingWidget : public QWidget {
 
 TEventDispatcher* Dispatcher() { return TEventDispatcher::Instance(); }
 
-class EventDispatcherTest : public ::testing::TestWithParam<bool> {
+// Every test runs with the dispatcher's fast path on and with it off.
+struct TFastPath {
+  const char* Name;
+  bool On;
+};
+constexpr TFastPath kFastPaths[] = {{"On", true}, {"Off", false}};
+
+class EventDispatcherTest : public ::testing::TestWithParam<TFastPath> {
  protected:
   void SetUp() override {
     ASSERT_NE(Dispatcher(), nullptr) << "the program's dispatcher is installed";
-    Dispatcher()->SetFastPath(GetParam());
-    ASSERT_EQ(Dispatcher()->FastPath(), GetParam());
+    Dispatcher()->SetFastPath(GetParam().On);
+    ASSERT_EQ(Dispatcher()->FastPath(), GetParam().On);
     widget.resize(120, 90);
     widget.show();
     widget.activateWindow();
@@ -266,7 +276,7 @@ TEST_P(EventDispatcherTest, APreciseTimerIsHandledWithinTheBoundAfterItsDeadline
   constexpr auto kPumpSpacing = std::chrono::microseconds(2);
   constexpr int kRounds = 12;
   constexpr int kStartsAllowed = 3 * kRounds;  // a start slower than kPumpSpacing is made again
-  const long bound = GetParam() ? TEventDispatcher::kPumpsPerTimerLook : 1;
+  const long bound = GetParam().On ? TEventDispatcher::kPumpsPerTimerLook : 1;
   int rounds = 0;
   for (int starts = 0; rounds < kRounds && starts < kStartsAllowed; ++starts) {
     SCOPED_TRACE("round " + std::to_string(rounds));
@@ -428,7 +438,7 @@ TEST_P(EventDispatcherTest, IdlePumpsMakeFullPassesOnlyWithoutTheFastPath) {
   const long before = Dispatcher()->FullPasses();
   for (int pump = 0; pump < 1000; ++pump) Application->ProcessMessages();
   const long passes = Dispatcher()->FullPasses() - before;
-  if (GetParam())
+  if (GetParam().On)
     EXPECT_LT(passes, 20) << "idle pumps entered the platform's dispatcher";
   else
     EXPECT_EQ(passes, 1000);
@@ -449,7 +459,7 @@ TEST_P(EventDispatcherTest, IdlePumpsLookAtTheTimersAsOftenAsTheBoundNeeds) {
   for (int pump = 0; pump < kPumps; ++pump) Application->ProcessMessages();
   const long looks = Dispatcher()->TimerLooks() - looksBefore;
   const long passes = Dispatcher()->FullPasses() - passesBefore;
-  if (GetParam()) {
+  if (GetParam().On) {
     const long runs = kPumps / TEventDispatcher::kPumpsPerTimerLook;
     EXPECT_GE(looks + passes, runs) << "idle pumps went longer than the bound without a look";
     EXPECT_LE(looks, runs + passes + 1) << "idle pumps looked at the timers more often than the bound needs";
@@ -485,5 +495,4 @@ TEST_P(EventDispatcherTest, KeysFromTheXServerReachTheWindowThroughThePumps) {
   EXPECT_EQ(seenInside, "YZ");
 }
 
-INSTANTIATE_TEST_SUITE_P(FastPath, EventDispatcherTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(FastPath, EventDispatcherTest, ::testing::ValuesIn(kFastPaths), testing_support::RowName());

@@ -5,6 +5,7 @@
 // real through the save dialog in keep_figure_test; here the file size limit
 // cuts a write short (the process ignores SIGXFSZ meanwhile, so the write
 // fails with EFBIG instead of ending the process).
+#include "RowNames.h"
 #include "platform/FileWriter.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
+
+using testing_support::PrintTo;
 
 std::string Folder(const QTemporaryDir& folder) { return folder.path().toStdString(); }
 
@@ -109,7 +112,6 @@ struct TLinkCase {
   std::vector<std::pair<std::string, std::string>> Links;
   std::string Target;  // the file at the end, in the folder
 };
-void PrintTo(const TLinkCase& row, std::ostream* out) { *out << row.Name; }
 
 const TLinkCase kLinkCases[] = {
     {"Relative", {{"figure.png", "real/target.png"}}, "real/target.png"},
@@ -143,8 +145,7 @@ TEST_P(FileWriterLink, WritesTheFileAtTheEndAndLeavesTheLinks) {
   EXPECT_EQ(Entries(base + "/real"), std::set<std::string>{"target.png"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, FileWriterLink, ::testing::ValuesIn(kLinkCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Links, FileWriterLink, ::testing::ValuesIn(kLinkCases), testing_support::RowName());
 
 // Names that are not written, each with the words that say why.
 struct TRefusal {
@@ -153,7 +154,6 @@ struct TRefusal {
   std::string (*Prepare)(const std::string& folder);
   std::vector<std::string> Says;  // after the path
 };
-void PrintTo(const TRefusal& row, std::ostream* out) { *out << row.Name; }
 
 const TRefusal kRefusals[] = {
     {"LinkToNothing",
@@ -220,8 +220,7 @@ TEST_P(FileWriterRefusal, SaysWhichFileAndWhyAndChangesNothing) {
   EXPECT_EQ(Entries(Folder(folder)), before) << "a file was made or removed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FileWriterRefusal, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Names, FileWriterRefusal, ::testing::ValuesIn(kRefusals), testing_support::RowName());
 
 // For the life of the object, no file of this process grows past `bytes`;
 // a write past it fails with EFBIG instead of raising SIGXFSZ.

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "EventDriver.h"
+#include "RowNames.h"
 #include "platform/EventDispatcher.h"
 #include "platform/Form.h"
 
@@ -19,6 +20,8 @@ using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // How the message loop reaches the handler.
 enum class TReached {
@@ -34,8 +37,6 @@ struct TClosedInAPump {
   bool FastPath;  // the pumps' shortcut for passes with nothing pending
   int PumpsAfterTheClose;
 };
-
-void PrintTo(const TClosedInAPump& row, std::ostream* out) { *out << row.Name; }
 
 class MainFormClosedInAPump : public ::testing::TestWithParam<TClosedInAPump> {};
 
@@ -90,7 +91,6 @@ const TClosedInAPump kCases[] = {
     {"TimerPlainPump", TReached::Timer, false, 3},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MainFormClosedInAPump, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TClosedInAPump>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Cases, MainFormClosedInAPump, ::testing::ValuesIn(kCases), testing_support::RowName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "EventDriver.h"
 #include "FailingAllocations.h"
+#include "RowNames.h"
 #include "platform/Form.h"
 #include "platform/PaintBox.h"
 #include "platform/Panel.h"
@@ -22,6 +23,8 @@ using namespace platform;
 using namespace testing_support;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // Allocations this large are pictures; Qt's own bookkeeping stays below.
 constexpr std::size_t kPictureBytes = 64 * 1024;
@@ -33,8 +36,6 @@ struct TSizeChange {
   int WidthAfter;
   int HeightAfter;
 };
-
-void PrintTo(const TSizeChange& change, std::ostream* out) { *out << change.Name; }
 
 const TSizeChange kChanges[] = {
     {"OwnBounds", false, [](TPanel*, TPaintBox* box) { box->SetBounds(10, 10, 400, 300); }, 400, 300},
@@ -121,7 +122,6 @@ TEST_P(PaintBoxAllocation, KeepsSizeAndPictureTogetherAndLaterTakesTheSize) {
   EXPECT_EQ(Painted(change.WidthAfter - 1, change.HeightAfter - 1), clTeal);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSizeChange, PaintBoxAllocation, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(EachSizeChange, PaintBoxAllocation, ::testing::ValuesIn(kChanges), testing_support::RowName());
 
 }  // namespace

@@ -5,6 +5,7 @@
 // without an extension gets the default one, a folder's name opens the
 // folder, and ~ is the home folder. The dialog is answered from a timer as a
 // person would answer it: typing into the name field and clicking Save.
+#include "RowNames.h"
 #include "platform/SaveDialog.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@
 using namespace platform;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // Answers the dialog: for each text in turn, types it into the name field and
 // clicks Save a moment later; once the texts are used up and the dialog is
@@ -106,7 +109,6 @@ struct TNameCase {
   QString Chosen;
   bool Exists = false;
 };
-void PrintTo(const TNameCase& row, std::ostream* out) { *out << row.Name; }
 
 const TNameCase kNameCases[] = {
     {"WithoutExtension", "plain", "{shown}/plain.png"},
@@ -153,8 +155,7 @@ TEST_P(SaveDialogName, IsTheFileChosen) {
   EXPECT_EQ(files(), before) << "the dialog writes nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, SaveDialogName, ::testing::ValuesIn(kNameCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Typed, SaveDialogName, ::testing::ValuesIn(kNameCases), testing_support::RowName());
 
 TEST(SaveDialog, AFolderNameOpensTheFolderAndTheNextNameIsInIt) {
   QTemporaryDir folder;

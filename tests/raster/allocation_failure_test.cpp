@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "FailingAllocations.h"
+#include "RowNames.h"
 #include "raster/Bitmap.h"
 #include "raster/OutOfMemory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::PrintTo;
 
 using testing_support::FailingAllocations;
 
@@ -66,8 +69,6 @@ const TPlace kPlaces[] = {
      30},
 };
 
-void PrintTo(const TPlace& place, std::ostream* out) { *out << place.Name; }
-
 class AllocationFailure : public ::testing::TestWithParam<TPlace> {};
 
 TEST_P(AllocationFailure, LeavesThePictureWholeAndTheStepWorksAfterwards) {
@@ -101,8 +102,7 @@ TEST_P(AllocationFailure, LeavesThePictureWholeAndTheStepWorksAfterwards) {
   EXPECT_GE(allocations, 1) << "the step asked for no memory; the row tests nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPlace, AllocationFailure, ::testing::ValuesIn(kPlaces),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(EachPlace, AllocationFailure, ::testing::ValuesIn(kPlaces), testing_support::RowName());
 
 TEST(OutOfMemoryReport, SaysWhatCouldNotBeMadeHowLargeAndWhatHappensNow) {
   TBitmap bitmap;

@@ -17,11 +17,14 @@
 #include <optional>
 
 #include "ProgramWindow.h"
+#include "RowNames.h"
 #include "WestonSession.h"
 #include "XSession.h"
 
 namespace window_testing {
 namespace {
+
+using testing_support::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -233,7 +236,6 @@ struct TLaunchCondition {
   TServer Server;
   int PausedFor = 0;  // ms the window manager stands still from launch
 };
-void PrintTo(const TLaunchCondition& row, std::ostream* out) { *out << row.Name; }
 
 class StartUpCondition : public ::testing::TestWithParam<TLaunchCondition> {
  protected:
@@ -292,8 +294,7 @@ const TLaunchCondition kConditions[] = {
     {"WestonHeadlessWithoutSeat", TServer::WestonHeadless},
 };
 
-INSTANTIATE_TEST_SUITE_P(Desktops, StartUpCondition, ::testing::ValuesIn(kConditions),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, StartUpCondition, ::testing::ValuesIn(kConditions), testing_support::RowName());
 
 // ---------------------------------------------------------------------------
 // A window manager that takes the screen while the program starts: started
@@ -320,7 +321,6 @@ struct TWindowManagerArrival {
   TArrival How;
   int After = 0;  // ms from the launch to openbox's start
 };
-void PrintTo(const TWindowManagerArrival& row, std::ostream* out) { *out << row.Name; }
 
 class WindowManagerArrival : public ::testing::TestWithParam<TWindowManagerArrival> {};
 
@@ -412,8 +412,7 @@ const TWindowManagerArrival kArrivals[] = {
     {"NoneUntilOpenbox2sAfterLaunch", TArrival::AfterLaunch, 2000},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moments, WindowManagerArrival, ::testing::ValuesIn(kArrivals),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Moments, WindowManagerArrival, ::testing::ValuesIn(kArrivals), testing_support::RowName());
 
 // ---------------------------------------------------------------------------
 // Wayland with an input seat: weston's X11 backend on a private X server,

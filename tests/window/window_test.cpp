@@ -16,11 +16,14 @@
 #include <vector>
 
 #include "ProgramWindow.h"
+#include "RowNames.h"
 #include "TraceModel.h"
 #include "presets/PresetBanks.h"
 
 namespace window_testing {
 namespace {
+
+using testing_support::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -492,11 +495,9 @@ TEST_F(ProgramWindowTest, PresetTraceFollowsTheArithmetic) {
 }
 
 struct TCloseWay {
-  const char* name;
-  void (*close)(const TProgramWindow&);
+  const char* Name;
+  void (*Close)(const TProgramWindow&);
 };
-
-void PrintTo(const TCloseWay& way, std::ostream* out) { *out << way.name; }
 
 class ClosingTest : public ProgramWindowTest, public ::testing::WithParamInterface<TCloseWay> {};
 
@@ -506,7 +507,7 @@ TEST_P(ClosingTest, EndsTheProgramWhileRunsAreNested) {
   ASSERT_TRUE(WaitForDemonstration());
   for (int run = 0; run < 3; ++run) program.Click(places::kPlay);
   ASSERT_TRUE(FigureMoves("nested-runs", true));
-  GetParam().close(program);
+  GetParam().Close(program);
   EXPECT_EQ(program.WaitForExit(5s), 0) << "the program ends with exit code 0 within 5 s";
 }
 
@@ -527,7 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   // The window manager's close binding, Alt+F4, on the active window.
                                   window.Xdotool({"windowactivate", "--sync", window.Window(), "key", "alt+F4"});
                                 }}),
-    [](const ::testing::TestParamInfo<TCloseWay>& info) { return std::string(info.param.name); });
+    testing_support::RowName());
 
 }  // namespace
 }  // namespace window_testing
