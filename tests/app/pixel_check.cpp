@@ -365,9 +365,9 @@ int main(int argc, char** argv) {
   // The drawing area's background, as its repaint fills it.
   form->pb->Repaint();
   const TColor background = form->pb->Canvas()->Pixel(0, 0);
-  std::printf("platform %s; drawing area %d x %d, buffer %d x %d; %ld passes per run\n",
-              bench::PlatformName().c_str(), form->pb->Width(), form->pb->Height(), buffer->Width(),
-              buffer->Height(), passes);
+  std::printf("platform %s; drawing area %d x %d (%d x %d screen pixels), buffer %d x %d; %ld passes per run\n",
+              bench::PlatformName().c_str(), form->pb->Width(), form->pb->Height(), form->pb->PixelWidth(),
+              form->pb->PixelHeight(), buffer->Width(), buffer->Height(), passes);
 
   int failures = 0;
   int retries = 0;
