@@ -1,4 +1,5 @@
 #include "DialogAnswer.h"
+#include "driver/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,12 @@ std::function<void(QFileDialog&)> Cancel() {
 
 void PressAndAnswer(TMainForm& form, int key, Qt::KeyboardModifiers modifiers, const TDialogAnswer& answer) {
   bool done = false;
-  Queue([&] {
-    PostKey(form.Widget(), key, modifiers);
-    Queue([&] { done = true; });
+  driver::Queue([&] {
+    driver::PostKey(form.Widget(), key, modifiers);
+    driver::Queue([&] { done = true; });
   });
-  ASSERT_TRUE(PumpUntil([&] { return done && answer.Dialogs() > 0 && !QApplication::activeModalWidget(); }, 10s));
+  ASSERT_TRUE(
+      driver::PumpUntil([&] { return done && answer.Dialogs() > 0 && !QApplication::activeModalWidget(); }, 10s));
 }
 
 QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include "MainFormFixture.h"
+#include "driver/Events.h"
+#include "driver/MainWindow.h"
 
 namespace testing_support {
 
@@ -32,13 +34,13 @@ inline void PaintAndRefreshTheFrame(TMainForm& form, bool direct) {
   // The run pumps inside the click, so the stop comes from the queue.
   bool stopped = false;
   int depthAtStop = 0;
-  QueueAfter(30ms, [&] {
+  driver::QueueAfter(30ms, [&] {
     depthAtStop = form.RunDepth();
     form.SpeedButton50Click(nullptr);
     stopped = true;
   });
-  PostClick(form.play);
-  EXPECT_TRUE(PumpUntil([&] { return stopped && form.RunDepth() == 0; }));
+  driver::PostClick(form.play);
+  EXPECT_TRUE(driver::PumpUntil([&] { return stopped && form.RunDepth() == 0; }));
   EXPECT_EQ(depthAtStop, 1) << "the run did not start";
   form.Widget()->grab();
   if (form.ff->Down()) form.ff->Click();
@@ -48,9 +50,9 @@ inline void PaintAndRefreshTheFrame(TMainForm& form, bool direct) {
 // the buffer and the border as every layout leaves them.
 inline void ExpectLaysOutAt(TMainForm& form, int clientWidth, int clientHeight) {
   using namespace std::chrono_literals;
-  ResizeClient(&form, clientWidth, clientHeight);
-  ASSERT_TRUE(PumpUntil([&] { return form.tmr->Enabled(); }));
-  ASSERT_TRUE(PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, 15s));
+  driver::ResizeClient(&form, clientWidth, clientHeight);
+  ASSERT_TRUE(driver::PumpUntil([&] { return form.tmr->Enabled(); }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, 15s));
   const int width = form.ClientWidth() - 316;
   const int height = form.ClientHeight() - 76;
   EXPECT_EQ(form.pb->Width(), width);

@@ -1,4 +1,5 @@
 #include "ScriptedRun.h"
+#include "driver/Events.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,8 +77,8 @@ void TScriptedRun::PlayUntil(int passes) {
   FInitial = ReadSettings(FForm);
   FClock.start();
   FPump.Start();
-  PostClick(FForm.play);
-  const bool ended = PumpUntil([this] { return FStarted && FForm.RunDepth() == 0; }, 120s);
+  driver::PostClick(FForm.play);
+  const bool ended = driver::PumpUntil([this] { return FStarted && FForm.RunDepth() == 0; }, 120s);
   FPump.Stop();
   ASSERT_TRUE(ended) << "the run did not end";
   ASSERT_FALSE(FTimedOut) << "the run was stopped by the test's time limit";

@@ -17,8 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "HandlerHooks.h"
 #include "MainFormFixture.h"
+#include "driver/HandlerHook.h"
+#include "driver/PumpWatch.h"
 
 namespace testing_support {
 
@@ -91,9 +92,9 @@ class TScriptedRun {
   void OnPump();
 
   TMainForm& FForm;
-  std::deque<THook<platform::TNotifyEvent>> FHooks;
+  std::deque<driver::THook<platform::TNotifyEvent>> FHooks;
   std::vector<TAction> FActions;
-  TPumpWatch FPump;
+  driver::TPumpWatch FPump;
   QElapsedTimer FClock;
   TLoopSettings FInitial;
   double FCounterStart = 0.0;

@@ -15,6 +15,9 @@
 #include "MainFormFixture.h"
 #include "PictureChecks.h"
 #include "RowNames.h"
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
+#include "driver/MainWindow.h"
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -66,9 +69,9 @@ std::unique_ptr<TMainForm> FormAt(int width, int height) {
 
 // A layout to the larger size with its whole settle period.
 void GrowAndSettle(TMainForm& form) {
-  ResizeClient(&form, kToWidth, kToHeight);
-  PumpUntil([&] { return form.tmr->Enabled(); }, 1s);
-  EXPECT_TRUE(PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, 15s));
+  driver::ResizeClient(&form, kToWidth, kToHeight);
+  driver::PumpUntil([&] { return form.tmr->Enabled(); }, 1s);
+  EXPECT_TRUE(driver::PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, 15s));
 }
 
 TEST(PictureAllocations, TheTableNamesEveryPictureALayoutMakes) {
@@ -86,7 +89,7 @@ TEST_P(PictureAllocation, FailsOnceWithAPlainReportAndTheWindowGoesOn) {
                                 [&](const TPicturePlace& row) { return row.Name == place.Name; }) -
                    std::begin(kPlaces) + 1;
   auto form = FormAt(kFromWidth, kFromHeight);
-  ErrorReports reports;
+  driver::ErrorReports reports;
   {
     FailingAllocations failing(nth, kPictureBytes);
     GrowAndSettle(*form);
@@ -145,20 +148,21 @@ TEST_P(LastingShortage, IsReportedOnceThoughThePictureIsAskedForAgain) {
     // Shown and laid out; the demonstration comes with the settle timer's
     // first tick, a second later.
     form = CreateMainForm(false);
-    PumpFor(100ms);
+    driver::PumpFor(100ms);
     ASSERT_FALSE(form->AutoStarted());
   } else {
     form = FormAt(kFromWidth, kFromHeight);
     // A layout at a size that fits starts a settle period.
-    ResizeClient(form.get(), (kFromWidth + kToWidth) / 2, (kFromHeight + kToHeight) / 2);
-    ASSERT_TRUE(PumpUntil([&] { return form->tmr->Enabled(); }, 1s));
+    driver::ResizeClient(form.get(), (kFromWidth + kToWidth) / 2, (kFromHeight + kToHeight) / 2);
+    ASSERT_TRUE(driver::PumpUntil([&] { return form->tmr->Enabled(); }, 1s));
   }
-  ErrorReports reports;
+  driver::ErrorReports reports;
   {
     FailingAllocations failing(row.FirstFailing, kPictureBytes, FailingAllocations::TFailing::FromThenOn);
-    ResizeClient(form.get(), kToWidth, kToHeight);
-    ASSERT_TRUE(PumpUntil([&] { return !reports.Messages().empty(); }, 5s));
-    EXPECT_TRUE(PumpUntil([&] { return form->AutoStarted() && !form->tmr->Enabled() && form->RunDepth() == 0; }, 15s));
+    driver::ResizeClient(form.get(), kToWidth, kToHeight);
+    ASSERT_TRUE(driver::PumpUntil([&] { return !reports.Messages().empty(); }, 5s));
+    EXPECT_TRUE(
+        driver::PumpUntil([&] { return form->AutoStarted() && !form->tmr->Enabled() && form->RunDepth() == 0; }, 15s));
     ASSERT_GT(failing.Counted(), row.FirstFailing) << "the picture was not asked for again; the row tests nothing";
   }
   ASSERT_EQ(reports.Messages().size(), 1u) << reports.Messages().back();

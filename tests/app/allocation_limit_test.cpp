@@ -19,6 +19,9 @@
 
 #include "MainFormFixture.h"
 #include "PictureChecks.h"
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
+#include "driver/MainWindow.h"
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -62,14 +65,14 @@ TEST(AddressSpaceLimit, ADrawingAreaThatCannotFitIsReportedAndTheWindowGoesOn) {
   const int height = form->pb->Height();
   const int bufferWidth = form->Buffer()->Width();
   const int bufferHeight = form->Buffer()->Height();
-  ErrorReports reports;
+  driver::ErrorReports reports;
   AddressSpaceLimit limit(kHeadroom);
   ASSERT_TRUE(limit.Applied());
 
   // 8684 x 6924 pixels: 240 MB for the drawing area alone.
-  ResizeClient(form.get(), 9000, 7000);
-  ASSERT_TRUE(PumpUntil([&] { return !reports.Messages().empty(); }));
-  PumpFor(200ms);
+  driver::ResizeClient(form.get(), 9000, 7000);
+  ASSERT_TRUE(driver::PumpUntil([&] { return !reports.Messages().empty(); }));
+  driver::PumpFor(200ms);
   ASSERT_EQ(reports.Messages().size(), 1u) << reports.Messages().back();
   EXPECT_EQ(reports.Messages()[0],
             "There is not enough memory for the drawing area at 8684 x 6924 pixels (240.5 MB). "
@@ -99,12 +102,12 @@ TEST(AddressSpaceLimit, ACopyForTheClipboardThatCannotBeMadeIsReportedAndTheClip
   auto form = CreateMainForm();
   ExpectLaysOutAt(*form, 5000, 4000);
   QGuiApplication::clipboard()->setText("kept");
-  ErrorReports reports;
+  driver::ErrorReports reports;
   {
     AddressSpaceLimit limit(20L * 1000 * 1000);
     ASSERT_TRUE(limit.Applied());
-    PostKey(form->Widget(), Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(PumpUntil([&] { return !reports.Messages().empty(); }));
+    driver::PostKey(form->Widget(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(driver::PumpUntil([&] { return !reports.Messages().empty(); }));
   }
   ASSERT_EQ(reports.Messages().size(), 1u) << reports.Messages().back();
   EXPECT_EQ(reports.Messages()[0],
@@ -114,8 +117,8 @@ TEST(AddressSpaceLimit, ACopyForTheClipboardThatCannotBeMadeIsReportedAndTheClip
   EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
   ExpectPicturesConsistent(*form);
 
-  PostKey(form->Widget(), Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(PumpUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }));
+  driver::PostKey(form->Widget(), Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(driver::PumpUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }));
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(4684, 3924));
   EXPECT_EQ(reports.Messages().size(), 1u);
 }

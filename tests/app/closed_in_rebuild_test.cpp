@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "MainFormFixture.h"
+#include "driver/MainWindow.h"
+#include "driver/PumpWatch.h"
+#include "platform/Application.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -14,7 +17,7 @@ TEST(ClosedInRebuild, MakesNoNewBufferForTheClosedWindow) {
   const TBitmap* buffer = MainForm->Buffer();
   ASSERT_NE(buffer, nullptr);
   bool closedInLayout = false;
-  TPumpWatch watch([&] {
+  driver::TPumpWatch watch([&] {
     if (MainForm->LayoutDepth() == 0 || closedInLayout) return;
     closedInLayout = true;
     MainForm->Close();

@@ -27,6 +27,7 @@
 
 #include "RowNames.h"
 #include "ScriptedRun.h"
+#include "driver/Events.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -369,8 +370,8 @@ TEST(FlickerSwitch, KeepsTheCounterAndEachTargetsPen) {
   TTrace trace(*form);
   TReferenceLoop reference(*form);
   TScriptedRun run(*form);
-  run.At(60, [&] { PostClick(form->ff); });
-  run.At(200, [&] { PostClick(form->ff); });
+  run.At(60, [&] { driver::PostClick(form->ff); });
+  run.At(200, [&] { driver::PostClick(form->ff); });
   ASSERT_NO_FATAL_FAILURE(run.PlayUntil(260));
   ASSERT_EQ(run.Changes.size(), 2u);
   ASSERT_FALSE(run.Changes[0].second.Direct);
@@ -436,9 +437,9 @@ TEST_P(ChangeDuringRun, ShowsFromTheNextPointInTheSameFrame) {
 }
 
 const TChangeCase kChangeCases[] = {
-    {"Formula", [](TMainForm& form) { PostClick(form.r4, Qt::LeftButton, Qt::NoModifier, 6, 8); }, true},
-    {"Gain", [](TMainForm& form) { Queue([&form] { form.sG3->SetValue(30); }); }, true},
-    {"Step", [](TMainForm& form) { Queue([&form] { form.S1->SetValue(2000); }); }, false},
+    {"Formula", [](TMainForm& form) { driver::PostClick(form.r4, Qt::LeftButton, Qt::NoModifier, 6, 8); }, true},
+    {"Gain", [](TMainForm& form) { driver::Queue([&form] { form.sG3->SetValue(30); }); }, true},
+    {"Step", [](TMainForm& form) { driver::Queue([&form] { form.S1->SetValue(2000); }); }, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, ChangeDuringRun, ::testing::ValuesIn(kChangeCases), testing_support::RowName());
@@ -450,7 +451,7 @@ TEST(BankToggle, ReleasesFlickerAndGoesOnBufferedWithoutANewFrame) {
   TTrace trace(*form);
   TReferenceLoop reference(*form);
   TScriptedRun run(*form);
-  run.At(320, [&] { PostClick(form->bnk); });
+  run.At(320, [&] { driver::PostClick(form->bnk); });
   ASSERT_NO_FATAL_FAILURE(run.PlayUntil(420));
   EXPECT_TRUE(form->bnk->Down());
   EXPECT_FALSE(form->ff->Down());

@@ -18,8 +18,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,9 @@
 #include "DialogAnswer.h"
 #include "MainFormFixture.h"
 #include "RowNames.h"
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
+#include "driver/FallbackStop.h"
 #include "platform/SaveDialog.h"
 #include "platform/Settings.h"
 
@@ -74,14 +78,14 @@ QImage SurfaceCopy(const TSurface& surface) {
 // A form after start-up with a figure drawn and stopped.
 std::unique_ptr<TMainForm> FormWithFigure() {
   auto form = CreateMainForm();
-  FallbackStop stop(form.get(), 300ms);
+  driver::FallbackStop stop(form.get(), 300ms);
   form->playClick(nullptr);
   return form;
 }
 
 TEST(SavePicture, WritesThePixelsOfTheDrawingAreaAsPng) {
   auto form = FormWithFigure();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   QTemporaryDir folder;
   const QString path = folder.filePath("figure.png");
   const QImage expected = SurfaceCopy(form->pb->Surface());
@@ -138,7 +142,7 @@ TEST_P(KeptFileDialog, ProposesADatedNameInThePicturesFolderInQtsOwnDialog) {
 TEST(KeptFileNames, PictureAndVectorsOfOneFrameShareTheirNameAndTheLastFolder) {
   StoreSetting("dialogs/save-folder", "");
   auto form = FormWithFigure();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   QTemporaryDir folder;
   QString pictureName;
   {
@@ -166,7 +170,7 @@ TEST(KeptFileNames, PictureAndVectorsOfOneFrameShareTheirNameAndTheLastFolder) {
 TEST_P(KeptFileDialog, CancelWritesNothing) {
   const TKeptFile& kind = GetParam();
   auto form = FormWithFigure();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   QTemporaryDir folder;
   TDialogAnswer answer([&](QFileDialog& dialog) {
     dialog.selectFile(folder.filePath(kind.File("figure")));
@@ -214,7 +218,7 @@ TEST_P(KeptFileDialog, ANameThatLinksToAFileWritesThatFileAndLeavesTheLink) {
   const std::filesystem::path link = folder.filePath(kind.File("figure")).toStdString();
   std::filesystem::create_symlink("real/" + kind.File("target").toStdString(), link);
   auto form = FormWithFigure();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   bool saveOffered = false;
   TDialogAnswer answer(TypeAndSave(folder.path(), kind.File("figure"), saveOffered));  // replace? Yes
   PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
@@ -275,7 +279,7 @@ TEST_P(KeptFileName, WritesTheFileTheTypedNameNames) {
   }
   const QString typed = (row.AsFullPath ? chosen + "/" : QString()) + WithExtension(row.Typed, kind);
   auto form = FormWithFigure();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   bool saveOffered = false;
   TDialogAnswer answer(TypeAndSave(row.AsFullPath ? shown : chosen, typed, saveOffered));
   PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
@@ -297,8 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Typed, KeptFileName,
 TEST(SavePicture, ARunWaitsWhileTheDialogIsOpenAndGoesOnAfter) {
   auto form = CreateMainForm();
   // A tick of the settle period would end the run.
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
-  ErrorReports errors;
+  ASSERT_TRUE(driver::PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
+  driver::ErrorReports errors;
   QTemporaryDir folder;
   const QString path = folder.filePath("running.png");
   double phaseWhenOpened = 0;
@@ -309,13 +313,13 @@ TEST(SavePicture, ARunWaitsWhileTheDialogIsOpenAndGoesOnAfter) {
     phaseWhenOpened = form->Phase()[0];
     depthInDialog = form->RunDepth();
     surfaceInDialog = SurfaceCopy(form->pb->Surface());
-    PumpFor(150ms);
+    driver::PumpFor(150ms);
     phaseBeforeAnswer = form->Phase()[0];
     ChooseFile(path)(dialog);
   });
   double phaseAfter = 0;
-  FallbackStop fallback(form.get(), 20s);
-  QueueAfter(50ms, [&] { PostKey(form->Widget(), Qt::Key_S, Qt::ControlModifier); });
+  driver::FallbackStop fallback(form.get(), 20s);
+  driver::QueueAfter(50ms, [&] { driver::PostKey(form->Widget(), Qt::Key_S, Qt::ControlModifier); });
   // Once the dialog has been answered, the run is watched for a while and then stopped.
   QTimer watch;
   watch.setInterval(5);
@@ -467,7 +471,7 @@ TEST_P(KeptFileFailure, IsReportedWithPathAndReasonAndLeavesNoFile) {
   const QStringList before = FilesIn(parent);
   const bool wasALink = QFileInfo(path).isSymLink();
   auto form = FormWithFigure();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   bool saveOffered = false;
   TDialogAnswer answer(TypeAndSave(folder.path(), path, saveOffered));
   PressAndAnswer(*form, kind.Key, kind.Modifiers, answer);
@@ -500,8 +504,8 @@ TEST(CopyPicture, PutsThePixelsOfTheDrawingAreaOnTheClipboard) {
   auto form = FormWithFigure();
   QGuiApplication::clipboard()->clear();
   const QImage expected = SurfaceCopy(form->pb->Surface());
-  PostKey(form->Widget(), Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(PumpUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }, 3s));
+  driver::PostKey(form->Widget(), Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(driver::PumpUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }, 3s));
   EXPECT_TRUE(SamePixels(QGuiApplication::clipboard()->image(), expected));
 }
 

@@ -21,8 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "HandlerHooks.h"
 #include "MainFormFixture.h"
+#include "driver/Events.h"
+#include "driver/FallbackStop.h"
+#include "driver/HandlerHook.h"
+#include "driver/MainWindow.h"
+#include "driver/RunStopper.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -142,8 +146,8 @@ TEST(Layout, ResizesFromTheWindowSystemLayOutTheSame) {
   auto form = CreateMainForm();
   for (const GeometryRow& row : kGeometry) {
     SCOPED_TRACE(row.name);
-    ResizeClient(form.get(), row.clientWidth, row.clientHeight);
-    ASSERT_TRUE(PumpUntil([&] {
+    driver::ResizeClient(form.get(), row.clientWidth, row.clientHeight);
+    ASSERT_TRUE(driver::PumpUntil([&] {
       return form->ClientWidth() == row.clientWidth && form->ClientHeight() == row.clientHeight &&
              form->LayoutDepth() == 0;
     }));
@@ -235,9 +239,9 @@ TEST(PanelColours, BlackUntilTheFirstLayoutAfterActivation) {
     storedAtActivation = form->PanelColor();
     for (const auto& [name, panel] : ColouredPanels(form.get())) shownAtActivation.push_back(panel->Color());
   };
-  THook<TNotifyEvent> layouts(form->OnResize, nullptr, [&] { layoutsAfterActivation += activated ? 1 : 0; });
-  RunStopper stopper(form.get());
-  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 10s));
+  driver::THook<TNotifyEvent> layouts(form->OnResize, nullptr, [&] { layoutsAfterActivation += activated ? 1 : 0; });
+  driver::RunStopper stopper(form.get());
+  ASSERT_TRUE(driver::PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 10s));
   form->OnActivate = bound;
   ASSERT_TRUE(activated);
   EXPECT_EQ(storedAtActivation, kStartUpColor);
@@ -279,8 +283,8 @@ TEST(PanelColours, SchemeButtonsColourTheSevenPanels) {
     form->pb->Canvas()->FillRect(Rect(40, 40, 60, 60));
 
     TSpeedButton* button = form.get()->*step.button;
-    PostClick(button);
-    ASSERT_TRUE(PumpUntil([&] { return form->PnTop->Color() != clFuchsia && form->LayoutDepth() == 0; }));
+    driver::PostClick(button);
+    ASSERT_TRUE(driver::PumpUntil([&] { return form->PnTop->Color() != clFuchsia && form->LayoutDepth() == 0; }));
 
     EXPECT_EQ(form->PanelColor(), step.colour);
     ExpectPanelColour(form.get(), step.colour);
@@ -305,8 +309,8 @@ TEST(PanelColours, ThreeWhileDownStillLaysOutAndStopsTheFigure) {
     runsWhenClicked = form->RunDepth();
     bound(sender);
   };
-  FallbackStop fallback(form.get(), 5s);
-  PostClick(form->cb);
+  driver::FallbackStop fallback(form.get(), 5s);
+  driver::PostClick(form->cb);
   form->playClick(nullptr);
   form->cb->OnClick = bound;
 
@@ -402,7 +406,7 @@ TEST(Layout, DrawingAreaSqueezedWhileLayoutsAreAtTheirBoundKeepsAValidBuffer) {
   std::function<void()> nest = [&] {
     const int depth = form->LayoutDepth();
     if (depth < TMainForm::kMaxNestedLayouts) {
-      Queue(nest);  // runs inside the pump of the layout started next
+      driver::Queue(nest);  // runs inside the pump of the layout started next
       form->SetClientSize(900 + depth, 700 + depth);
     } else if (!squeezed) {
       squeezed = true;
@@ -410,7 +414,7 @@ TEST(Layout, DrawingAreaSqueezedWhileLayoutsAreAtTheirBoundKeepsAValidBuffer) {
     }
   };
   ResizeRecorder recorder(form.get());
-  Queue(nest);
+  driver::Queue(nest);
   form->SetClientSize(1000, 650);
 
   ASSERT_TRUE(squeezed);
@@ -737,8 +741,8 @@ TEST(LayoutNesting, StaysWithinItsBoundUnderAResizeEvery5Milliseconds) {
     }
     const int width = sizes[next][0];
     const int height = sizes[next][1];
-    Queue([&form, &applied, width, height] {
-      ResizeClient(form.get(), width, height);
+    driver::Queue([&form, &applied, width, height] {
+      driver::ResizeClient(form.get(), width, height);
       ++applied;
     });
     next = 1 - next;
@@ -748,10 +752,10 @@ TEST(LayoutNesting, StaysWithinItsBoundUnderAResizeEvery5Milliseconds) {
   storm.start();
   // Every posted resize has been made and the window system's reports of them
   // have come in; then the layouts unwind to the last size.
-  ASSERT_TRUE(PumpUntil([&] { return !storm.isActive() && applied == posted; }, 30s));
-  PumpFor(300ms);
+  ASSERT_TRUE(driver::PumpUntil([&] { return !storm.isActive() && applied == posted; }, 30s));
+  driver::PumpFor(300ms);
   const int* last = sizes[1 - next];
-  ASSERT_TRUE(PumpUntil(
+  ASSERT_TRUE(driver::PumpUntil(
       [&] { return form->LayoutDepth() == 0 && form->ClientWidth() == last[0] && form->ClientHeight() == last[1]; },
       10s))
       << "client " << form->ClientWidth() << " x " << form->ClientHeight() << ", layouts running "

@@ -8,24 +8,30 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DialogAnswer.h"
 #include "MainFormFixture.h"
 #include "RowNames.h"
 #include "SameBits.h"
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
 #include "driver/PumpWatch.h"
 #include "engine/RandomFigure.h"
 #include "export/FigureRecipe.h"
+#include "platform/Application.h"
 #include "platform/Settings.h"
 
 using namespace platform;
@@ -63,13 +69,13 @@ QImage SurfaceCopy(const TSurface& surface) {
 // Runs `start`, which starts a figure; its run is stopped in its first pump,
 // so it draws one point. Then kPointsDrawn more, without pumps.
 void StartAndDraw(TMainForm& form, const std::function<void()>& start) {
-  TPumpWatch stopAtOnce([&form] {
+  driver::TPumpWatch stopAtOnce([&form] {
     if (form.RunDepth() > 0) form.SpeedButton50Click(nullptr);
   });
   stopAtOnce.Start();
   start();
   stopAtOnce.Stop();
-  ASSERT_TRUE(PumpUntil([&] { return form.RunDepth() == 0; }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return form.RunDepth() == 0; }));
   form.DrawPointsWithoutPumps(kPointsDrawn);
 }
 
@@ -129,22 +135,22 @@ const TWayBack kWaysBack[] = {
      }},
     {"RecipePastedFromTheClipboard",
      [](TMainForm& form, const QString&) {
-       PostKey(form.Widget(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-       Pump(3);
+       driver::PostKey(form.Widget(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+       driver::Pump(3);
        ASSERT_TRUE(QGuiApplication::clipboard()->text().startsWith("# ")) << "no recipe on the clipboard";
      },
      [](TMainForm& form, const QString&) {
-       PostKey(form.Widget(), Qt::Key_V, Qt::ControlModifier);
-       Pump(3);
+       driver::PostKey(form.Widget(), Qt::Key_V, Qt::ControlModifier);
+       driver::Pump(3);
      }},
     {"PictureCopiedAndPasted",
      [](TMainForm& form, const QString&) {
-       PostKey(form.Widget(), Qt::Key_C, Qt::ControlModifier);
-       Pump(3);
+       driver::PostKey(form.Widget(), Qt::Key_C, Qt::ControlModifier);
+       driver::Pump(3);
      },
      [](TMainForm& form, const QString&) {
-       PostKey(form.Widget(), Qt::Key_V, Qt::ControlModifier);
-       Pump(3);
+       driver::PostKey(form.Widget(), Qt::Key_V, Qt::ControlModifier);
+       driver::Pump(3);
      }},
     {"FigureFileDropped",
      [](TMainForm& form, const QString& path) {
@@ -161,7 +167,7 @@ class FigureWayBack : public ::testing::TestWithParam<TWayBack> {};
 // and reaches the same phases; kept again, it gives the same recipe.
 TEST_P(FigureWayBack, BringsBackTheSameFigureToThePixel) {
   const TWayBack& way = GetParam();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   QTemporaryDir folder;
   const QString path = folder.filePath(QString("figure.") + (QString(way.Name).startsWith("Svg") ? "svg" : "png"));
   QGuiApplication::clipboard()->clear();
@@ -250,12 +256,12 @@ TEST_P(NotAFigure, ChangesNothingAndSaysWhichFileAndWhy) {
   const TFigureRecipe before = form->Recipe();
   const engine::TPhases phases = form->Phase();
   const std::string readout = form->lbA->Caption();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   int runsStarted = 0;
-  TPumpWatch watch([&] { runsStarted += form->RunDepth() > 0; });
+  driver::TPumpWatch watch([&] { runsStarted += form->RunDepth() > 0; });
   watch.Start();
   DropFiles(*form, {path});
-  Pump(5);
+  driver::Pump(5);
   watch.Stop();
   ASSERT_EQ(errors.Messages().size(), 1u);
   const std::string& message = errors.Messages().front();
@@ -275,7 +281,7 @@ TEST(OpenDialog, OpensWhereTheLastFigureCameFrom) {
   QTemporaryDir folder;
   const QString path = Written(folder, "kept.agfigure", QByteArray::fromStdString(figure_export::RecipeText(SampleRecipe())));
   auto form = CreateMainForm();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   StartAndDraw(*form, [&] {
     TDialogAnswer answer(ChooseFile(path));
     PressAndAnswer(*form, Qt::Key_O, Qt::ControlModifier, answer);
@@ -294,9 +300,9 @@ TEST(PasteFigure, TextThatIsNoRecipeChangesNothingAndNamesTheClipboard) {
   for (const char* text : {"", "hello", "[figure]\nformat = 1\n"}) {
     SCOPED_TRACE(text);
     QGuiApplication::clipboard()->setText(text);
-    ErrorReports errors;
-    PostKey(form->Widget(), Qt::Key_V, Qt::ControlModifier);
-    Pump(3);
+    driver::ErrorReports errors;
+    driver::PostKey(form->Widget(), Qt::Key_V, Qt::ControlModifier);
+    driver::Pump(3);
     ASSERT_EQ(errors.Messages().size(), 1u);
     EXPECT_NE(errors.Messages().front().find("the clipboard"), std::string::npos) << errors.Messages().front();
     EXPECT_EQ(form->Recipe(), before);
@@ -308,18 +314,18 @@ TEST(PasteFigure, TextThatIsNoRecipeChangesNothingAndNamesTheClipboard) {
 // judgement, and started; two presses give two figures.
 TEST(RandomFigureKey, StartsANewFigureWorthLookingAt) {
   auto form = CreateMainForm();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   std::vector<TFigureRecipe> seen;
   for (int press = 0; press < 3; ++press) {
     int depthSeen = 0;
-    TPumpWatch stopper([&] {
+    driver::TPumpWatch stopper([&] {
       if (form->RunDepth() == 0) return;
       depthSeen = form->RunDepth();
       form->SpeedButton50Click(nullptr);
     });
     stopper.Start();
-    PostKey(form->Widget(), Qt::Key_R);
-    ASSERT_TRUE(PumpUntil([&] { return depthSeen > 0 && form->RunDepth() == 0; }));
+    driver::PostKey(form->Widget(), Qt::Key_R);
+    ASSERT_TRUE(driver::PumpUntil([&] { return depthSeen > 0 && form->RunDepth() == 0; }));
     stopper.Stop();
     const TFigureRecipe recipe = form->Recipe();
     const engine::TFigureSettings settings{recipe.Steps, recipe.Gains, recipe.Formula, recipe.Phases};
@@ -368,9 +374,9 @@ TEST_F(StartTest, AFigureThatCouldNotBeUsedIsNamedAndTheDemonstrationStarts) {
 // panels back and the figure goes on again.
 TEST(Presentation, ShowsTheDrawingAreaAloneAndKeepsTheFigureRunning) {
   auto form = CreateMainForm();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   bool stop = false;
-  TPumpWatch stopper([&] {
+  driver::TPumpWatch stopper([&] {
     if (stop && form->RunDepth() > 0) form->SpeedButton50Click(nullptr);
   });
   stopper.Start();
@@ -388,15 +394,15 @@ TEST(Presentation, ShowsTheDrawingAreaAloneAndKeepsTheFigureRunning) {
     seen.push_back({form->Presenting(), form->RunDepth(), form->pnLeft->Visible(),
                     QSize(form->pb->Width(), form->pb->Height()), QSize(form->ClientWidth(), form->ClientHeight())});
   };
-  Queue([&] {
-    PostKey(form->Widget(), Qt::Key_F5);  // a figure runs
-    QueueAfter(100ms, [&] {
+  driver::Queue([&] {
+    driver::PostKey(form->Widget(), Qt::Key_F5);  // a figure runs
+    driver::QueueAfter(100ms, [&] {
       note();  // running, in the window
-      PostKey(form->Widget(), Qt::Key_F11, Qt::ShiftModifier);
-      QueueAfter(1500ms, [&] {
+      driver::PostKey(form->Widget(), Qt::Key_F11, Qt::ShiftModifier);
+      driver::QueueAfter(1500ms, [&] {
         note();  // presenting, running again after the rebuild
-        PostKey(form->Widget(), Qt::Key_Escape);
-        QueueAfter(1500ms, [&] {
+        driver::PostKey(form->Widget(), Qt::Key_Escape);
+        driver::QueueAfter(1500ms, [&] {
           note();  // back in the window, running again
           stop = true;
           steps = 1;
@@ -404,7 +410,7 @@ TEST(Presentation, ShowsTheDrawingAreaAloneAndKeepsTheFigureRunning) {
       });
     });
   });
-  ASSERT_TRUE(PumpUntil([&] { return steps == 1 && form->RunDepth() == 0; }, 10s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return steps == 1 && form->RunDepth() == 0; }, 10s));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_TRUE(!seen[0].Presenting && seen[0].Runs > 0 && seen[0].PanelsVisible);
   EXPECT_TRUE(seen[1].Presenting && seen[1].Runs > 0 && !seen[1].PanelsVisible);
@@ -418,7 +424,8 @@ TEST(Presentation, PointerHidesAtRestAndShowsWhenItMoves) {
   auto form = CreateMainForm();
   form->SetPointerHidesAtRest(true);
   EXPECT_FALSE(form->PointerHidden());
-  ASSERT_TRUE(PumpUntil([&] { return form->PointerHidden(); }, std::chrono::milliseconds(3 * TMainForm::kPointerRest)));
+  ASSERT_TRUE(
+      driver::PumpUntil([&] { return form->PointerHidden(); }, std::chrono::milliseconds(3 * TMainForm::kPointerRest)));
   EXPECT_EQ(form->Widget()->cursor().shape(), Qt::BlankCursor);
   QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), QPointF(300, 300), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
@@ -432,13 +439,13 @@ TEST(Presentation, PointerHidesAtRestAndShowsWhenItMoves) {
 // running figure: no run nests in another.
 TEST(Cycle, GoesThroughTheBankWithoutNestingRuns) {
   auto form = CreateMainForm();
-  ErrorReports errors;
+  driver::ErrorReports errors;
   int deepest = 0;
   bool second = false;
   TFigureRecipe recipeOfSecond;
   // The first preset starts a run; the second comes inside its pumps, where
   // the watch looks and then ends the run.
-  TPumpWatch watch([&] {
+  driver::TPumpWatch watch([&] {
     deepest = std::max(deepest, form->RunDepth());
     if (second || form->Lbl->Caption() != "2") return;
     second = true;
@@ -447,7 +454,7 @@ TEST(Cycle, GoesThroughTheBankWithoutNestingRuns) {
   });
   watch.Start();
   form->StartCycle(1, true);
-  ASSERT_TRUE(PumpUntil([&] { return second && form->RunDepth() == 0; }, 5s)) << form->Lbl->Caption();
+  ASSERT_TRUE(driver::PumpUntil([&] { return second && form->RunDepth() == 0; }, 5s)) << form->Lbl->Caption();
   watch.Stop();
   EXPECT_EQ(recipeOfSecond.Steps, (engine::TOscillatorSteps{0, 552, 695, 1431}));
   EXPECT_EQ(recipeOfSecond.Formula, 5);

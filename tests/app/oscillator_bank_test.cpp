@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "driver/Events.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -27,9 +28,9 @@ void MarkReadouts(TMainForm* form) {
 // Gives the slider the keyboard focus and presses `key` on it.
 void PressOn(TMainForm* form, TRxSlider* slider, int key) {
   slider->Widget()->setFocus(Qt::OtherFocusReason);
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == slider->Widget(); }));
-  PostKey(form->Widget(), key);
-  Pump(3);
+  ASSERT_TRUE(driver::PumpUntil([&] { return QApplication::focusWidget() == slider->Widget(); }));
+  driver::PostKey(form->Widget(), key);
+  driver::Pump(3);
 }
 
 // ---------------------------------------------------------------- sliders
@@ -227,8 +228,8 @@ TEST(FormulaButtons, EachButtonShowsItsFormula) {
     if (row.formula == 3) form->r1->SetChecked(true);  // so that r3 is a change
     TRadioButton* button = form.get()->*row.button;
     EXPECT_EQ(button->Caption(), std::to_string(row.formula));
-    PostClick(button);
-    ASSERT_TRUE(PumpUntil([&] { return button->Checked(); }));
+    driver::PostClick(button);
+    ASSERT_TRUE(driver::PumpUntil([&] { return button->Checked(); }));
     EXPECT_EQ(form->Xl->Caption(), row.x);
     EXPECT_EQ(form->Yl->Caption(), row.y);
     EXPECT_EQ(form->SelectedFormula(), row.formula);
@@ -245,8 +246,8 @@ TEST(FormulaButtons, ReselectingTheSelectedFormulaRewritesNothing) {
   form->Yl->SetCaption(kMarker);
   ASSERT_TRUE(form->r3->Checked());
 
-  PostClick(form->r3);
-  Pump(5);
+  driver::PostClick(form->r3);
+  driver::Pump(5);
   form->r3->SetChecked(true);
 
   EXPECT_TRUE(form->r3->Checked());
@@ -286,11 +287,11 @@ TEST(KeyboardOrder, TabWalksTheSlidersAndTheSelectedFormulaButton) {
     SCOPED_TRACE(row.name);
     (form.get()->*row.selected)->SetChecked(true);
     form->S2->Widget()->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == form->S2->Widget(); }));
+    ASSERT_TRUE(driver::PumpUntil([&] { return QApplication::focusWidget() == form->S2->Widget(); }));
     std::vector<std::string> stops;
     for (std::size_t press = 0; press < row.order.size(); ++press) {
-      PostKey(form->Widget(), Qt::Key_Tab);
-      Pump(3);
+      driver::PostKey(form->Widget(), Qt::Key_Tab);
+      driver::Pump(3);
       const auto found = names.find(QApplication::focusWidget());
       stops.push_back(found == names.end() ? "(another widget)" : found->second);
     }

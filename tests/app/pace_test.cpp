@@ -14,6 +14,7 @@
 
 #include "MainFormFixture.h"
 #include "RowNames.h"
+#include "driver/Events.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -31,8 +32,8 @@ const TKey kCtrlMinus{Qt::Key_Minus, Qt::ControlModifier};
 const TKey kCtrlPlus{Qt::Key_Plus, Qt::ControlModifier};
 
 void Press(TMainForm& form, const TKey& key) {
-  PostKey(form.Widget(), key.Key, key.Modifiers);
-  Pump(3);
+  driver::PostKey(form.Widget(), key.Key, key.Modifiers);
+  driver::Pump(3);
 }
 
 long Passes(const TMainForm& form) { return PassesBetween(0, form.Phase()[0]); }
@@ -135,7 +136,8 @@ TPacedRun RunPaced(TMainForm& form, int most, double seconds, std::vector<std::p
     form.SpeedButton50Click(nullptr);
   });
   for (const auto& [milliseconds, key] : keysAt)
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, [&form, key] { PostKey(form.Widget(), key.Key, key.Modifiers); });
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer,
+                       [&form, key] { driver::PostKey(form.Widget(), key.Key, key.Modifiers); });
   const auto start = Clock::now();
   const double cpuStart = ThreadCpuSeconds();
   form.playClick(nullptr);

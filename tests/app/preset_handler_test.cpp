@@ -12,6 +12,12 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
+#include "driver/FallbackStop.h"
+#include "driver/MainWindow.h"
+#include "driver/PumpWatch.h"
+#include "driver/RunStopper.h"
 #include "platform/HandlerCall.h"
 
 using namespace platform;
@@ -26,17 +32,18 @@ constexpr double kPi3 = 1.0471975511965979;
 // Puts the toggle into `down` with the mouse.
 void SetToggle(TSpeedButton* toggle, bool down) {
   if (toggle->Down() == down) return;
-  PostClick(toggle);
-  ASSERT_TRUE(PumpUntil([&] { return toggle->Down() == down; }));
+  driver::PostClick(toggle);
+  ASSERT_TRUE(driver::PumpUntil([&] { return toggle->Down() == down; }));
 }
 
 // Clicks a preset button with the mouse and pumps until its figure has been
 // drawn for a moment and stopped again.
 void ClickPreset(TMainForm* form, TSpeedButton* button) {
   form->Lbl->SetCaption("");
-  RunStopper stopper(form);
-  PostClick(button);
-  ASSERT_TRUE(PumpUntil([&] { return form->Lbl->Caption() == std::to_string(button->Tag()) && form->RunDepth() == 0; }));
+  driver::RunStopper stopper(form);
+  driver::PostClick(button);
+  ASSERT_TRUE(driver::PumpUntil(
+      [&] { return form->Lbl->Caption() == std::to_string(button->Tag()) && form->RunDepth() == 0; }));
 }
 
 // The state the drawing loop finds at its first pump, before the first point.
@@ -56,7 +63,7 @@ FirstPass RunAndWatch(TMainForm* form, const std::function<void()>& start, bool 
                       std::chrono::milliseconds stopAfter = 20ms) {
   const int outer = form->RunDepth();
   FirstPass first;
-  TPumpWatch watch([&] {
+  driver::TPumpWatch watch([&] {
     if (first.seen || form->RunDepth() <= outer) return;
     first.seen = true;
     first.runDepth = form->RunDepth();
@@ -70,9 +77,9 @@ FirstPass RunAndWatch(TMainForm* form, const std::function<void()>& start, bool 
     if (stopAtOnce) form->SpeedButton50Click(nullptr);
   });
   watch.Start();
-  RunStopper stopper(form, stopAfter);
+  driver::RunStopper stopper(form, stopAfter);
   start();
-  EXPECT_TRUE(PumpUntil([&] { return first.seen && form->RunDepth() == outer; }));
+  EXPECT_TRUE(driver::PumpUntil([&] { return first.seen && form->RunDepth() == outer; }));
   return first;
 }
 
@@ -126,7 +133,7 @@ TEST(PresetClick, TheBankToggleChoosesTheEntry) {
     SCOPED_TRACE(row.name);
     LoadUnusedSettings(form.get());
     SetToggle(form->bnk, row.bankDown);
-    ClickPreset(form.get(), PresetButton(form.get(), row.preset));
+    ClickPreset(form.get(), driver::PresetButton(form.get(), row.preset));
     EXPECT_EQ(form->Lbl->Caption(), std::to_string(row.preset));
     EXPECT_EQ(SettingsOf(form.get()), row.expected);
     EXPECT_EQ(form->lbA->Caption(), row.readouts[0]);
@@ -159,7 +166,7 @@ TEST(PresetClick, PhasesAreSetOrLeftBeforeTheFirstPoint) {
     SCOPED_TRACE(row.name);
     SetToggle(form->bnk, row.bankDown);
     form->SetPhase(before);
-    TSpeedButton* button = PresetButton(form.get(), row.preset);
+    TSpeedButton* button = driver::PresetButton(form.get(), row.preset);
     const FirstPass first = RunAndWatch(form.get(), [&] { button->Click(); });
     ASSERT_TRUE(first.seen);
     EXPECT_EQ(first.runDepth, 1);
@@ -196,7 +203,7 @@ TEST(PresetClick, WithoutPhasesTheSecondRunStartsWhereTheFirstEnded) {
   auto form = CreateMainForm();
   const engine::TPhases start{0.5, 0.25, 0.125, 2.0};
   form->SetPhase(start);
-  TSpeedButton* button = PresetButton(form.get(), 1);  // bank A preset 1 has no phases
+  TSpeedButton* button = driver::PresetButton(form.get(), 1);  // bank A preset 1 has no phases
 
   const FirstPass first = RunAndWatch(form.get(), [&] { button->Click(); }, false);
   const engine::TPhases accumulated = form->Phase();
@@ -211,7 +218,7 @@ TEST(PresetClick, WithoutPhasesTheSecondRunStartsWhereTheFirstEnded) {
 
 TEST(PresetClick, WithPhasesEveryRunStartsFromThem) {
   auto form = CreateMainForm();
-  TSpeedButton* button = PresetButton(form.get(), 2);  // bank A preset 2: pi/4, 0, 0, 0
+  TSpeedButton* button = driver::PresetButton(form.get(), 2);  // bank A preset 2: pi/4, 0, 0, 0
 
   const FirstPass first = RunAndWatch(form.get(), [&] { button->Click(); }, false);
   const engine::TPhases accumulated = form->Phase();
@@ -230,11 +237,9 @@ TEST(PresetClick, DuringARunStartsANestedRunThatUsesThePresetAtOnce) {
   form->SetPhase({1, 2, 3, 4});
 
   FirstPass nested;
-  FallbackStop fallback(form.get(), 5s);
+  driver::FallbackStop fallback(form.get(), 5s);
   // Inside the first pump of the running figure, preset 7 of bank A is clicked.
-  Queue([&] {
-    nested = RunAndWatch(form.get(), [&] { PresetButton(form.get(), 7)->Click(); });
-  });
+  driver::Queue([&] { nested = RunAndWatch(form.get(), [&] { driver::PresetButton(form.get(), 7)->Click(); }); });
   form->playClick(nullptr);
 
   EXPECT_FALSE(fallback.Fired());
@@ -272,8 +277,8 @@ TEST(BankToggle, ExclusiveWithFlicker) {
     SCOPED_TRACE(step.name);
     TSpeedButton* toggle = form.get()->*step.click;
     const bool wasDown = toggle->Down();
-    PostClick(toggle);
-    ASSERT_TRUE(PumpUntil([&] { return toggle->Down() != wasDown; }));
+    driver::PostClick(toggle);
+    ASSERT_TRUE(driver::PumpUntil([&] { return toggle->Down() != wasDown; }));
     EXPECT_EQ(form->bnk->Down(), step.bankDown);
     EXPECT_EQ(form->ff->Down(), step.flickerDown);
     EXPECT_EQ(form->Lbl->Caption(), "21");  // the toggles change no preset
@@ -285,7 +290,7 @@ TEST(BankToggle, FlickerReleasingBankMakesTheNextPresetComeFromBankA) {
   SetToggle(form->bnk, true);
   SetToggle(form->ff, true);
   ASSERT_FALSE(form->bnk->Down());
-  ClickPreset(form.get(), PresetButton(form.get(), 1));
+  ClickPreset(form.get(), driver::PresetButton(form.get(), 1));
   EXPECT_EQ(SettingsOf(form.get()), (Settings{4370, 619, 655, 0, 3}));
 }
 
@@ -308,7 +313,7 @@ TEST(PresetClick, ASenderThatIsNotASpeedButtonIsRefusedBeforeAnythingChanges) {
     form->Lbl->SetCaption(kMarker);
     const Settings settings = SettingsOf(form.get());
     const engine::TPhases phase = form->Phase();
-    ErrorReports reports;
+    driver::ErrorReports reports;
     // As a click from Qt reaches it: through the one entry, which reports.
     detail::CallFromQt([&] { form->Btn1Click(row.sender); });
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid class typecast"});
@@ -342,7 +347,7 @@ TEST(PresetClick, ANumberOutsideOneToTwentyOneShowsOnlyTheNumberAndStillPlays) {
     f->SetPhase(phase);
     for (TLabel* label : {f->lbA, f->lbB, f->lbC, f->lbD}) label->SetCaption(kMarker);
 
-    const FirstPass first = RunAndWatch(f, [&] { PostClick(button); });
+    const FirstPass first = RunAndWatch(f, [&] { driver::PostClick(button); });
 
     EXPECT_EQ(f->Lbl->Caption(), std::to_string(row.tag));
     EXPECT_EQ(SettingsOf(f), settings);

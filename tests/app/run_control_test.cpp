@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -16,9 +20,14 @@
 #include <utility>
 #include <vector>
 
-#include "HandlerHooks.h"
 #include "MainFormFixture.h"
 #include "RowNames.h"
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
+#include "driver/HandlerHook.h"
+#include "driver/MainWindow.h"
+#include "driver/PumpWatch.h"
+#include "platform/Application.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -48,7 +57,7 @@ class TRunWatch {
     FHold = hold;
     FClock.start();
     FWatch.Start();
-    const bool finished = PumpUntil(
+    const bool finished = driver::PumpUntil(
         [&] {
           if (FNext < FSteps.size() || FForm.RunDepth() > 0) return false;
           return !waitOutHold || FSinceLastStep.elapsed() > FHold;
@@ -89,7 +98,7 @@ class TRunWatch {
   }
 
   TMainForm& FForm;
-  TPumpWatch FWatch;
+  driver::TPumpWatch FWatch;
   QElapsedTimer FClock;
   QElapsedTimer FSinceLastStep;
   std::deque<TStep> FSteps;
@@ -125,7 +134,7 @@ class StopTrigger : public ::testing::TestWithParam<TTriggerCase> {};
 TEST_P(StopTrigger, EndsTheRun) {
   auto form = CreateMainForm();
   TRunWatch watch(*form);
-  watch.Then([&] { PostClick(form->play); });
+  watch.Then([&] { driver::PostClick(form->play); });
   watch.When([&] { return Running(*form); }, [&] { GetParam().Trigger(*form); });
   watch.Finish(3000, false);
   EXPECT_EQ(watch.Deepest(), 1);
@@ -135,18 +144,18 @@ TEST_P(StopTrigger, EndsTheRun) {
 }
 
 const TTriggerCase kTriggerCases[] = {
-    {"StopButton", [](TMainForm& form) { PostClick(form.SpeedButton50); }},
-    {"Esc", [](TMainForm& form) { PostKey(form.Widget(), Qt::Key_Escape); }},
-    {"EscWithShift", [](TMainForm& form) { PostKey(form.Widget(), Qt::Key_Escape, Qt::ShiftModifier); }},
-    {"EscWithCtrl", [](TMainForm& form) { PostKey(form.Widget(), Qt::Key_Escape, Qt::ControlModifier); }},
-    {"EscWithAlt", [](TMainForm& form) { PostKey(form.Widget(), Qt::Key_Escape, Qt::AltModifier); }},
+    {"StopButton", [](TMainForm& form) { driver::PostClick(form.SpeedButton50); }},
+    {"Esc", [](TMainForm& form) { driver::PostKey(form.Widget(), Qt::Key_Escape); }},
+    {"EscWithShift", [](TMainForm& form) { driver::PostKey(form.Widget(), Qt::Key_Escape, Qt::ShiftModifier); }},
+    {"EscWithCtrl", [](TMainForm& form) { driver::PostKey(form.Widget(), Qt::Key_Escape, Qt::ControlModifier); }},
+    {"EscWithAlt", [](TMainForm& form) { driver::PostKey(form.Widget(), Qt::Key_Escape, Qt::AltModifier); }},
     {"EscWithAllModifiers",
      [](TMainForm& form) {
-       PostKey(form.Widget(), Qt::Key_Escape, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+       driver::PostKey(form.Widget(), Qt::Key_Escape, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
      }},
-    {"RightClickOnDrawingArea", [](TMainForm& form) { PostClick(form.pb, Qt::RightButton); }},
-    {"WindowResize", [](TMainForm& form) { ResizeClient(&form, 700, 560); }},
-    {"ColourScheme", [](TMainForm& form) { PostClick(form.cn); }},
+    {"RightClickOnDrawingArea", [](TMainForm& form) { driver::PostClick(form.pb, Qt::RightButton); }},
+    {"WindowResize", [](TMainForm& form) { driver::ResizeClient(&form, 700, 560); }},
+    {"ColourScheme", [](TMainForm& form) { driver::PostClick(form.cn); }},
     {"SettleTimerTick", [](TMainForm& form) { form.tmr->SetEnabled(true); }},
 };
 
@@ -168,12 +177,12 @@ TEST(EscKey, StopsTheRunAndReachesTheFocusedControl) {
   auto form = CreateMainForm();
   QWidget* slider = form->S1->Widget();
   slider->setFocus();
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == slider; }, 3s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return QApplication::focusWidget() == slider; }, 3s));
   KeySeen seen;
   slider->installEventFilter(&seen);
   TRunWatch watch(*form);
-  watch.Then([&] { PostClick(form->play); });
-  watch.When([&] { return Running(*form); }, [&] { PostKey(form->Widget(), Qt::Key_Escape); });
+  watch.Then([&] { driver::PostClick(form->play); });
+  watch.When([&] { return Running(*form); }, [&] { driver::PostKey(form->Widget(), Qt::Key_Escape); });
   watch.Finish(3000, false);
   EXPECT_FALSE(watch.SafetyStopped());
   EXPECT_EQ(seen.EscPresses, 1);
@@ -199,9 +208,9 @@ TEST_P(NoEffectDuringRun, NeitherStopsNorStartsAnotherRun) {
     watch.NoteDepth();
     stopSeen = stopSeen || form->StopRequested();
   };
-  THook<TMouseEvent> mouse(form->pb->OnMouseDown, before, after);
-  THook<TKeyEvent> keys(form->OnKeyDown, before, after);
-  watch.Then([&] { PostClick(form->play); });
+  driver::THook<TMouseEvent> mouse(form->pb->OnMouseDown, before, after);
+  driver::THook<TKeyEvent> keys(form->OnKeyDown, before, after);
+  watch.Then([&] { driver::PostClick(form->play); });
   watch.When([&] { return Running(*form); }, [&] { GetParam().Input(*form); });
   watch.When([&] { return delivered > 0; }, [] {});
   watch.Finish(300, true);
@@ -212,18 +221,18 @@ TEST_P(NoEffectDuringRun, NeitherStopsNorStartsAnotherRun) {
 }
 
 const TNoEffectCase kNoEffectCases[] = {
-    {"RightWithCtrl", [](TMainForm& form) { PostClick(form.pb, Qt::RightButton, Qt::ControlModifier); }},
-    {"RightWithShift", [](TMainForm& form) { PostClick(form.pb, Qt::RightButton, Qt::ShiftModifier); }},
-    {"RightWithAlt", [](TMainForm& form) { PostClick(form.pb, Qt::RightButton, Qt::AltModifier); }},
+    {"RightWithCtrl", [](TMainForm& form) { driver::PostClick(form.pb, Qt::RightButton, Qt::ControlModifier); }},
+    {"RightWithShift", [](TMainForm& form) { driver::PostClick(form.pb, Qt::RightButton, Qt::ShiftModifier); }},
+    {"RightWithAlt", [](TMainForm& form) { driver::PostClick(form.pb, Qt::RightButton, Qt::AltModifier); }},
     {"RightWithLeftHeld",
-     [](TMainForm& form) { PostPress(form.pb, Qt::RightButton, Qt::LeftButton | Qt::RightButton); }},
+     [](TMainForm& form) { driver::PostPress(form.pb, Qt::RightButton, Qt::LeftButton | Qt::RightButton); }},
     {"SecondPressOfRightDoubleClick", [](TMainForm& form) { PostSecondPress(form.pb, Qt::RightButton); }},
     {"SecondPressOfLeftDoubleClick", [](TMainForm& form) { PostSecondPress(form.pb, Qt::LeftButton); }},
-    {"LeftWithCtrl", [](TMainForm& form) { PostClick(form.pb, Qt::LeftButton, Qt::ControlModifier); }},
+    {"LeftWithCtrl", [](TMainForm& form) { driver::PostClick(form.pb, Qt::LeftButton, Qt::ControlModifier); }},
     {"LeftWithRightHeld",
-     [](TMainForm& form) { PostPress(form.pb, Qt::LeftButton, Qt::LeftButton | Qt::RightButton); }},
-    {"MiddleButton", [](TMainForm& form) { PostClick(form.pb, Qt::MiddleButton); }},
-    {"OtherKey", [](TMainForm& form) { PostKey(form.Widget(), Qt::Key_Q); }},
+     [](TMainForm& form) { driver::PostPress(form.pb, Qt::LeftButton, Qt::LeftButton | Qt::RightButton); }},
+    {"MiddleButton", [](TMainForm& form) { driver::PostClick(form.pb, Qt::MiddleButton); }},
+    {"OtherKey", [](TMainForm& form) { driver::PostKey(form.Widget(), Qt::Key_Q); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, NoEffectDuringRun, ::testing::ValuesIn(kNoEffectCases), testing_support::RowName());
@@ -243,7 +252,8 @@ TEST_P(DrawingAreaFromIdle, StartsARunOnlyForTheLeftButtonAlone) {
   TRunWatch watch(*form);
   int presses = 0;
   // Counted before the handler runs: a press that starts a run returns only when the run ends.
-  THook<TMouseEvent> mouse(form->pb->OnMouseDown, [&] { ++presses; }, [&] { watch.NoteDepth(); });
+  driver::THook<TMouseEvent> mouse(
+      form->pb->OnMouseDown, [&] { ++presses; }, [&] { watch.NoteDepth(); });
   watch.Then([&] { row.Input(*form); });
   watch.When([&] { return presses >= row.Presses; }, [] {});
   watch.Finish(300, true);
@@ -253,13 +263,13 @@ TEST_P(DrawingAreaFromIdle, StartsARunOnlyForTheLeftButtonAlone) {
 }
 
 const TStartCase kStartCases[] = {
-    {"LeftClick", [](TMainForm& form) { PostClick(form.pb); }, 1, 1},
-    {"LeftDoubleClick", [](TMainForm& form) { PostDoubleClick(form.pb, Qt::LeftButton); }, 2, 1},
-    {"LeftWithShift", [](TMainForm& form) { PostClick(form.pb, Qt::LeftButton, Qt::ShiftModifier); }, 1, 0},
+    {"LeftClick", [](TMainForm& form) { driver::PostClick(form.pb); }, 1, 1},
+    {"LeftDoubleClick", [](TMainForm& form) { driver::PostDoubleClick(form.pb, Qt::LeftButton); }, 2, 1},
+    {"LeftWithShift", [](TMainForm& form) { driver::PostClick(form.pb, Qt::LeftButton, Qt::ShiftModifier); }, 1, 0},
     {"LeftWithRightHeld",
-     [](TMainForm& form) { PostPress(form.pb, Qt::LeftButton, Qt::LeftButton | Qt::RightButton); }, 1, 0},
-    {"RightClick", [](TMainForm& form) { PostClick(form.pb, Qt::RightButton); }, 1, 0},
-    {"RightDoubleClick", [](TMainForm& form) { PostDoubleClick(form.pb, Qt::RightButton); }, 2, 0},
+     [](TMainForm& form) { driver::PostPress(form.pb, Qt::LeftButton, Qt::LeftButton | Qt::RightButton); }, 1, 0},
+    {"RightClick", [](TMainForm& form) { driver::PostClick(form.pb, Qt::RightButton); }, 1, 0},
+    {"RightDoubleClick", [](TMainForm& form) { driver::PostDoubleClick(form.pb, Qt::RightButton); }, 2, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Presses, DrawingAreaFromIdle, ::testing::ValuesIn(kStartCases), testing_support::RowName());
@@ -272,15 +282,18 @@ TEST(NestedRuns, OneStopEndsBothTheOuterAfterAtMostOneMorePoint) {
   CountPassesWithZ1(*form);
   double atStop = -1;
   double innerReturned = -1;
-  THook<TNotifyEvent> stop(form->SpeedButton50->OnClick, [&] { atStop = form->Phase()[0]; }, nullptr);
+  driver::THook<TNotifyEvent> stop(
+      form->SpeedButton50->OnClick, [&] { atStop = form->Phase()[0]; }, nullptr);
   int playDepth = 0;
-  THook<TNotifyEvent> play(form->play->OnClick, [&] { playDepth = form->RunDepth(); }, [&] {
-    if (playDepth == 1) innerReturned = form->Phase()[0];
-  });
+  driver::THook<TNotifyEvent> play(
+      form->play->OnClick, [&] { playDepth = form->RunDepth(); },
+      [&] {
+        if (playDepth == 1) innerReturned = form->Phase()[0];
+      });
   TRunWatch watch(*form);
-  watch.Then([&] { PostClick(form->play); });
-  watch.When([&] { return form->RunDepth() == 1 && form->Phase()[0] > 0.1; }, [&] { PostClick(form->play); });
-  watch.When([&] { return form->RunDepth() == 2; }, [&] { PostClick(form->SpeedButton50); });
+  watch.Then([&] { driver::PostClick(form->play); });
+  watch.When([&] { return form->RunDepth() == 1 && form->Phase()[0] > 0.1; }, [&] { driver::PostClick(form->play); });
+  watch.When([&] { return form->RunDepth() == 2; }, [&] { driver::PostClick(form->SpeedButton50); });
   watch.Finish(3000, false);
   EXPECT_EQ(watch.Deepest(), 2);
   EXPECT_FALSE(watch.SafetyStopped());
@@ -298,14 +311,16 @@ TEST(NestedRuns, EscWhileIdleDoesNotStopTheNextRun) {
   auto form = CreateMainForm();
   CountPassesWithZ1(*form);
   int escapes = 0;
-  THook<TKeyEvent> keys(form->OnKeyDown, nullptr, [&] { escapes += form->StopRequested(); });
+  driver::THook<TKeyEvent> keys(form->OnKeyDown, nullptr, [&] { escapes += form->StopRequested(); });
   double atStop = -1;
-  THook<TNotifyEvent> stop(form->SpeedButton50->OnClick, [&] { atStop = form->Phase()[0]; }, nullptr);
+  driver::THook<TNotifyEvent> stop(
+      form->SpeedButton50->OnClick, [&] { atStop = form->Phase()[0]; }, nullptr);
   TRunWatch watch(*form);
-  watch.Then([&] { PostKey(form->Widget(), Qt::Key_Escape); });
-  watch.When([&] { return escapes == 1; }, [&] { PostClick(form->play); });
+  watch.Then([&] { driver::PostKey(form->Widget(), Qt::Key_Escape); });
+  watch.When([&] { return escapes == 1; }, [&] { driver::PostClick(form->play); });
   // 2,000 passes after the start the run is still going; then it is stopped.
-  watch.When([&] { return Running(*form) && form->Phase()[0] >= 2.0; }, [&] { PostClick(form->SpeedButton50); });
+  watch.When([&] { return Running(*form) && form->Phase()[0] >= 2.0; },
+             [&] { driver::PostClick(form->SpeedButton50); });
   watch.Finish(3000, false);
   EXPECT_EQ(escapes, 1);
   EXPECT_FALSE(watch.SafetyStopped());
@@ -321,22 +336,26 @@ class PlayFlood : public ::testing::TestWithParam<TFloodCase> {};
 
 TEST_P(PlayFlood, TenThousandStartsStayWithinTheBoundAndOneStopEndsAll) {
   auto form = CreateMainForm();
-  ErrorReports reports;
+  driver::ErrorReports reports;
   TRunWatch watch(*form);
   int handled = 0;
   int deepestAtStart = 0;
-  THook<TNotifyEvent> play(form->play->OnClick, [&] {
-    ++handled;
-    deepestAtStart = std::max(deepestAtStart, form->RunDepth());
-    watch.NoteDepth();
-  }, nullptr);
+  driver::THook<TNotifyEvent> play(
+      form->play->OnClick,
+      [&] {
+        ++handled;
+        deepestAtStart = std::max(deepestAtStart, form->RunDepth());
+        watch.NoteDepth();
+      },
+      nullptr);
   int stops = 0;
-  THook<TNotifyEvent> stop(form->SpeedButton50->OnClick, [&] { ++stops; }, nullptr);
+  driver::THook<TNotifyEvent> stop(
+      form->SpeedButton50->OnClick, [&] { ++stops; }, nullptr);
   constexpr int kStarts = 10000;
   watch.Then([&] {
     for (int i = 0; i < kStarts; ++i) GetParam().Start(*form);
   });
-  watch.When([&] { return handled == kStarts; }, [&] { PostClick(form->SpeedButton50); });
+  watch.When([&] { return handled == kStarts; }, [&] { driver::PostClick(form->SpeedButton50); });
   watch.Finish(5000, false);
   EXPECT_EQ(handled, kStarts);
   EXPECT_EQ(watch.Deepest(), TMainForm::kMaxNestedRuns);
@@ -345,14 +364,14 @@ TEST_P(PlayFlood, TenThousandStartsStayWithinTheBoundAndOneStopEndsAll) {
   EXPECT_FALSE(watch.SafetyStopped()) << "one stop did not end every run";
   EXPECT_EQ(form->RunDepth(), 0);
   EXPECT_TRUE(reports.Messages().empty());
-  PumpFor(100ms);
+  driver::PumpFor(100ms);
   EXPECT_EQ(form->RunDepth(), 0);
 }
 
 const TFloodCase kFloodCases[] = {
-    {"PostedClicks", [](TMainForm& form) { PostClick(form.play); }},
+    {"PostedClicks", [](TMainForm& form) { driver::PostClick(form.play); }},
     // The play button's handler called from the queue, as a pump delivers it.
-    {"QueuedCalls", [](TMainForm& form) { Queue([&form] { form.play->OnClick(form.play); }); }},
+    {"QueuedCalls", [](TMainForm& form) { driver::Queue([&form] { form.play->OnClick(form.play); }); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Starts, PlayFlood, ::testing::ValuesIn(kFloodCases), testing_support::RowName());
@@ -371,10 +390,10 @@ TEST_P(CloseDuringNestedRuns, EndsEveryRunAndHidesTheWindow) {
   auto form = CreateMainForm();
   ASSERT_NE(Application->MainForm(), form.get()) << "closing the application's main form would end the tests";
   int closes = 0;
-  THook<TCloseEvent> close(form->OnClose, nullptr, [&] { closes += form->StopRequested(); });
+  driver::THook<TCloseEvent> close(form->OnClose, nullptr, [&] { closes += form->StopRequested(); });
   TRunWatch watch(*form);
-  watch.Then([&] { PostClick(form->play); });
-  watch.When([&] { return form->RunDepth() == 1; }, [&] { PostClick(form->play); });
+  watch.Then([&] { driver::PostClick(form->play); });
+  watch.When([&] { return form->RunDepth() == 1; }, [&] { driver::PostClick(form->play); });
   watch.When([&] { return form->RunDepth() == 2; }, [&] { GetParam().Close(*form); });
   watch.Finish(3000, false);
   EXPECT_EQ(watch.Deepest(), 2);
@@ -386,8 +405,8 @@ TEST_P(CloseDuringNestedRuns, EndsEveryRunAndHidesTheWindow) {
 }
 
 const TCloseCase kCloseCases[] = {
-    {"CloseButton", [](TMainForm& form) { PostClick(form.SpeedButton1); }},
-    {"WindowClose", [](TMainForm& form) { Queue([&form] { form.Close(); }); }},
+    {"CloseButton", [](TMainForm& form) { driver::PostClick(form.SpeedButton1); }},
+    {"WindowClose", [](TMainForm& form) { driver::Queue([&form] { form.Close(); }); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Closing, CloseDuringNestedRuns, ::testing::ValuesIn(kCloseCases), testing_support::RowName());

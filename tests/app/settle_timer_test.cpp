@@ -10,15 +10,19 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "HandlerHooks.h"
 #include "MainFormFixture.h"
 #include "RowNames.h"
+#include "driver/Events.h"
+#include "driver/HandlerHook.h"
+#include "driver/MainWindow.h"
+#include "driver/RunStopper.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -107,9 +111,9 @@ class TSettleRecorder {
 
   TMainForm& FForm;
   QElapsedTimer FClock;
-  THook<TNotifyEvent> FTickHook;
-  THook<TNotifyEvent> FResizeHook;
-  std::deque<THook<TNotifyEvent>> FSchemeHooks;
+  driver::THook<TNotifyEvent> FTickHook;
+  driver::THook<TNotifyEvent> FResizeHook;
+  std::deque<driver::THook<TNotifyEvent>> FSchemeHooks;
   std::vector<std::size_t> FOpen;
 };
 
@@ -120,13 +124,13 @@ std::vector<std::string> CountsFrom(int first, int last) {
 }
 
 bool WaitForSettled(TMainForm& form, std::chrono::milliseconds timeout = 15s) {
-  return PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, timeout);
+  return driver::PumpUntil([&] { return !form.tmr->Enabled() && form.RunDepth() == 0; }, timeout);
 }
 
 // A colour-scheme click and the whole settle period that follows it.
 bool SchemeClickSettled(TMainForm& form, TSpeedButton* scheme) {
-  PostClick(scheme);
-  return PumpUntil([&] { return form.tmr->Enabled(); }, 5s) && WaitForSettled(form);
+  driver::PostClick(scheme);
+  return driver::PumpUntil([&] { return form.tmr->Enabled(); }, 5s) && WaitForSettled(form);
 }
 
 void ExpectDemonstrationShown(const TMainForm& form) {
@@ -163,11 +167,11 @@ TEST_P(FirstTick, LaunchesTheDemonstrationOnceWhateverTheInterval) {
   const auto setInterval = [&] {
     if (row.Interval > 0 && !form->AutoStarted()) form->tmr->SetInterval(row.Interval);
   };
-  THook<TNotifyEvent> activation(form->OnActivate, nullptr, [&] {
+  driver::THook<TNotifyEvent> activation(form->OnActivate, nullptr, [&] {
     activated = true;
     setInterval();
   });
-  THook<TNotifyEvent> resize(form->OnResize, nullptr, [&] {
+  driver::THook<TNotifyEvent> resize(form->OnResize, nullptr, [&] {
     if (activated) setInterval();
   });
   // The phases as the demonstration's first pass finds them: the watch fires
@@ -181,8 +185,8 @@ TEST_P(FirstTick, LaunchesTheDemonstrationOnceWhateverTheInterval) {
     form->SpeedButton50Click(nullptr);
   });
   watch.start();
-  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 15s));
-  PumpFor(std::chrono::milliseconds(std::max(row.Interval, 500) + 300));
+  ASSERT_TRUE(driver::PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 15s));
+  driver::PumpFor(std::chrono::milliseconds(std::max(row.Interval, 500) + 300));
   watch.stop();
 
   ASSERT_EQ(recorder.Ticks.size(), 1u) << "the timer ticked again after the launch";
@@ -219,15 +223,15 @@ TEST(FirstTick, ALayoutBeforeItKeepsTheTimerWaitingToLaunch) {
   // timer gets a long interval, so that no tick comes inside the next
   // layout's pump; then a colour-scheme button lays out once more.
   bool posted = false;
-  THook<TNotifyEvent> resize(form->OnResize, nullptr, [&] {
+  driver::THook<TNotifyEvent> resize(form->OnResize, nullptr, [&] {
     if (posted || form->AutoStarted()) return;
     posted = true;
     form->tmr->SetInterval(5000);
-    PostClick(form->cn);
+    driver::PostClick(form->cn);
   });
-  RunStopper stopper(form.get());
-  ASSERT_TRUE(PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 15s));
-  PumpFor(800ms);
+  driver::RunStopper stopper(form.get());
+  ASSERT_TRUE(driver::PumpUntil([&] { return form->AutoStarted() && form->RunDepth() == 0; }, 15s));
+  driver::PumpFor(800ms);
 
   ASSERT_TRUE(posted);
   ASSERT_GE(recorder.Layouts.size(), 2u);
@@ -268,9 +272,9 @@ TEST_P(SettlePeriod, CountsInTheCaptionThenRebuildsOnce) {
   ASSERT_FALSE(form->tmr->Enabled());
   TSettleRecorder recorder(*form);
   row.LayOut(*form);
-  ASSERT_TRUE(PumpUntil([&] { return !recorder.Layouts.empty(); }, 5s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return !recorder.Layouts.empty(); }, 5s));
   ASSERT_TRUE(WaitForSettled(*form));
-  PumpFor(300ms);
+  driver::PumpFor(300ms);
 
   ASSERT_FALSE(recorder.Layouts.empty());
   for (const TLayout& layout : recorder.Layouts) {
@@ -299,10 +303,10 @@ TEST_P(SettlePeriod, CountsInTheCaptionThenRebuildsOnce) {
 }
 
 const TPeriodCase kPeriodCases[] = {
-    {"FirstAfterStartUpByResize", false, [](TMainForm& form) { ResizeClient(&form, 700, 560); }},
-    {"FirstAfterStartUpBySchemeButton", false, [](TMainForm& form) { PostClick(form.cn); }},
-    {"LaterByResize", true, [](TMainForm& form) { ResizeClient(&form, 640, 600); }},
-    {"LaterBySchemeButton", true, [](TMainForm& form) { PostClick(form.cg); }},
+    {"FirstAfterStartUpByResize", false, [](TMainForm& form) { driver::ResizeClient(&form, 700, 560); }},
+    {"FirstAfterStartUpBySchemeButton", false, [](TMainForm& form) { driver::PostClick(form.cn); }},
+    {"LaterByResize", true, [](TMainForm& form) { driver::ResizeClient(&form, 640, 600); }},
+    {"LaterBySchemeButton", true, [](TMainForm& form) { driver::PostClick(form.cg); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SettlePeriod, ::testing::ValuesIn(kPeriodCases), testing_support::RowName());
@@ -313,10 +317,11 @@ TEST(SettlePeriod, QuickSuccessiveLayoutsDoNotLengthenIt) {
   // Twenty layouts 20 ms apart: were each to restart the countdown, no tick
   // could come until the last; in the period's own rhythm several do.
   constexpr int kLayouts = 20;
-  for (int i = 0; i < kLayouts; ++i) QueueAfter(i * 20ms, [&form, i] { PostClick(i % 2 == 0 ? form->cn : form->cg); });
-  ASSERT_TRUE(PumpUntil([&] { return recorder.Layouts.size() == std::size_t(kLayouts); }, 20s));
+  for (int i = 0; i < kLayouts; ++i)
+    driver::QueueAfter(i * 20ms, [&form, i] { driver::PostClick(i % 2 == 0 ? form->cn : form->cg); });
+  ASSERT_TRUE(driver::PumpUntil([&] { return recorder.Layouts.size() == std::size_t(kLayouts); }, 20s));
   ASSERT_TRUE(WaitForSettled(*form));
-  PumpFor(200ms);
+  driver::PumpFor(200ms);
 
   // The ticks of the period that the first layout started, up to its rebuild.
   const qint64 firstLayout = recorder.Layouts.front().Ended;
@@ -341,11 +346,11 @@ TEST(SettlePeriod, AFigureStartedDuringItEndsAtTheNextTick) {
   auto form = CreateMainForm();
   TSettleRecorder recorder(*form);
   recorder.AfterTick = [&](const TTick& tick) {
-    if (tick.CountAfter == 4) PostClick(form->play);
+    if (tick.CountAfter == 4) driver::PostClick(form->play);
   };
-  RunStopper safety(form.get(), 20s);
-  PostClick(form->cn);
-  ASSERT_TRUE(PumpUntil([&] { return !recorder.Layouts.empty(); }, 5s));
+  driver::RunStopper safety(form.get(), 20s);
+  driver::PostClick(form->cn);
+  ASSERT_TRUE(driver::PumpUntil([&] { return !recorder.Layouts.empty(); }, 5s));
   ASSERT_TRUE(WaitForSettled(*form));
 
   EXPECT_EQ(recorder.Captions(), CountsFrom(2, 11));
@@ -356,12 +361,12 @@ TEST(SettlePeriod, AFigureStartedDuringItEndsAtTheNextTick) {
 
   // After the period, a figure runs until something stops it.
   int runsAfterAWhile = -1;
-  QueueAfter(300ms, [&] {
+  driver::QueueAfter(300ms, [&] {
     runsAfterAWhile = form->RunDepth();
-    PostClick(form->SpeedButton50);
+    driver::PostClick(form->SpeedButton50);
   });
-  PostClick(form->play);
-  ASSERT_TRUE(PumpUntil([&] { return runsAfterAWhile >= 0 && form->RunDepth() == 0; }, 10s));
+  driver::PostClick(form->play);
+  ASSERT_TRUE(driver::PumpUntil([&] { return runsAfterAWhile >= 0 && form->RunDepth() == 0; }, 10s));
   EXPECT_EQ(runsAfterAWhile, 1);
   EXPECT_EQ(recorder.Ticks.size(), 10u);
 }
@@ -398,9 +403,9 @@ TEST(SettleCount, StaysInTheCaptionUntilAnotherFormulaIsChosen) {
   for (const TRow& row : rows) {
     ReleaseCounter released;
     row.Button->Widget()->installEventFilter(&released);
-    PostClick(row.Button, Qt::LeftButton, Qt::NoModifier, 6, 8);
-    ASSERT_TRUE(PumpUntil([&] { return released.Releases == 1; }, 3s)) << row.Name;
-    Pump(10);
+    driver::PostClick(row.Button, Qt::LeftButton, Qt::NoModifier, 6, 8);
+    ASSERT_TRUE(driver::PumpUntil([&] { return released.Releases == 1; }, 3s)) << row.Name;
+    driver::Pump(10);
     EXPECT_TRUE(row.Button->Checked()) << row.Name;
     EXPECT_EQ(form->Xl->Caption(), row.X) << row.Name;
     EXPECT_EQ(form->Yl->Caption(), row.Y) << row.Name;
@@ -415,7 +420,7 @@ TEST(Activation, SetsTheIntervalsOnceAndThePanelColour) {
   auto form = CreateMainForm(false);
   ASSERT_EQ(form->tmr->Interval(), 50) << "activation came before the test could watch it";
   int activations = 0;
-  THook<TNotifyEvent> activation(form->OnActivate, nullptr, [&] { ++activations; });
+  driver::THook<TNotifyEvent> activation(form->OnActivate, nullptr, [&] { ++activations; });
   std::vector<int> intervals{form->tmr->Interval()};
   QTimer sampler;
   sampler.setInterval(0);
@@ -424,8 +429,9 @@ TEST(Activation, SetsTheIntervalsOnceAndThePanelColour) {
   });
   sampler.start();
   {
-    RunStopper stopper(form.get());
-    ASSERT_TRUE(PumpUntil([&] { return activations == 1 && form->AutoStarted() && form->RunDepth() == 0; }, 15s));
+    driver::RunStopper stopper(form.get());
+    ASSERT_TRUE(
+        driver::PumpUntil([&] { return activations == 1 && form->AutoStarted() && form->RunDepth() == 0; }, 15s));
   }
   EXPECT_EQ(form->PanelColor(), RGB(64, 221, 255));
 
@@ -434,10 +440,10 @@ TEST(Activation, SetsTheIntervalsOnceAndThePanelColour) {
   other.resize(200, 200);
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &other; }, 3s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return QApplication::activeWindow() == &other; }, 3s));
   form->Widget()->activateWindow();
-  ASSERT_TRUE(PumpUntil([&] { return form->Active(); }, 3s));
-  PumpFor(100ms);
+  ASSERT_TRUE(driver::PumpUntil([&] { return form->Active(); }, 3s));
+  driver::PumpFor(100ms);
   sampler.stop();
 
   EXPECT_EQ(activations, 1);

@@ -7,12 +7,16 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <string>
 
-#include "HandlerHooks.h"
 #include "MainFormFixture.h"
 #include "RowNames.h"
 #include "app/HelpText.h"
+#include "driver/Events.h"
+#include "driver/FallbackStop.h"
+#include "driver/HandlerHook.h"
+#include "driver/RunStopper.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -63,16 +67,17 @@ TFormState Outcome(const TShortcutCase& row, TFocus focus, bool byKey) {
   auto form = CreateMainForm();
   // A preset in bank B shows the bank is read as for a click.
   if (row.Preset) form->bnk->SetDown(row.Preset % 2 == 0);
-  EXPECT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
+  EXPECT_TRUE(driver::PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
   if (focus == TFocus::Slider) form->S2->Widget()->setFocus(Qt::OtherFocusReason);
   if (focus == TFocus::FormulaButton) form->r3->Widget()->setFocus(Qt::OtherFocusReason);
   if (focus == TFocus::Nothing && QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
-  Pump(10);
+  driver::Pump(10);
 
   form->SetPhase({0.1, 0.2, 0.3, 0.4});
   TSpeedButton* button = ButtonOf(*form, row);
   int clicks = 0;
-  THook<TNotifyEvent> count(button->OnClick, [&] { ++clicks; }, nullptr);
+  driver::THook<TNotifyEvent> count(
+      button->OnClick, [&] { ++clicks; }, nullptr);
   bool runStarted = false;
   engine::TPhases phasesAtStart{};
   QTimer watch;
@@ -86,11 +91,11 @@ TFormState Outcome(const TShortcutCase& row, TFocus focus, bool byKey) {
   watch.start();
   const int sliderBefore = form->S2->Value();
   if (byKey)
-    PostKey(form->Widget(), row.Key, row.Modifiers);
+    driver::PostKey(form->Widget(), row.Key, row.Modifiers);
   else
-    PostClick(button);
-  PumpFor(100ms);
-  EXPECT_TRUE(PumpUntil([&] { return form->RunDepth() == 0 && !form->tmr->Enabled(); }, 5s));
+    driver::PostClick(button);
+  driver::PumpFor(100ms);
+  EXPECT_TRUE(driver::PumpUntil([&] { return form->RunDepth() == 0 && !form->tmr->Enabled(); }, 5s));
   watch.stop();
   if (focus == TFocus::Slider && !row.Preset) {
     EXPECT_EQ(form->S2->Value(), sliderBefore) << "the slider moved";
@@ -169,17 +174,17 @@ TEST_P(ControlKey, ReachesTheFocusedControlAndNothingElse) {
   auto form = CreateMainForm();
   TControl* control = row.Slider ? static_cast<TControl*>(form->S2) : form->r3;
   control->Widget()->setFocus(Qt::OtherFocusReason);
-  Pump(10);
+  driver::Pump(10);
   const int before = row.Slider ? form->S2->Value() : form->SelectedFormula();
   const std::string preset = form->Lbl->Caption();
   bool runStarted = false;
-  RunStopper stopper(form.get(), 1ms);
+  driver::RunStopper stopper(form.get(), 1ms);
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] { runStarted = runStarted || form->RunDepth() > 0; });
   watch.start();
-  PostKey(form->Widget(), row.Key);
-  PumpFor(100ms);
+  driver::PostKey(form->Widget(), row.Key);
+  driver::PumpFor(100ms);
   const int after = row.Slider ? form->S2->Value() : form->SelectedFormula();
   if (row.Expected >= 0) {
     EXPECT_EQ(after, row.Expected);
@@ -200,23 +205,23 @@ TEST(FullScreen, F11TogglesWithTheUsualResizeRules) {
   auto form = CreateMainForm();
   form->Widget()->showNormal();
   form->SetClientSize(900, 650);
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled() && form->pb->Width() == 900 - 316; }, 5s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return !form->tmr->Enabled() && form->pb->Width() == 900 - 316; }, 5s));
   const QSize screen = form->Widget()->screen()->geometry().size();
   ASSERT_NE(screen, QSize(900, 650));
 
-  FallbackStop fallback(form.get(), 10s);
-  QueueAfter(50ms, [&] { PostKey(form->Widget(), Qt::Key_F11); });
+  driver::FallbackStop fallback(form.get(), 10s);
+  driver::QueueAfter(50ms, [&] { driver::PostKey(form->Widget(), Qt::Key_F11); });
   form->playClick(nullptr);
   EXPECT_FALSE(fallback.Fired()) << "full screen did not stop the run";
-  ASSERT_TRUE(PumpUntil([&] { return form->FullScreen() && form->ClientWidth() == screen.width(); }, 5s));
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return form->FullScreen() && form->ClientWidth() == screen.width(); }, 5s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
   EXPECT_EQ(form->pb->Width(), screen.width() - 316);
   EXPECT_EQ(form->pb->Height(), screen.height() - 76);
   EXPECT_EQ(form->Buffer()->Width(), form->pb->Width() - 19);
 
-  PostKey(form->Widget(), Qt::Key_F11);
-  ASSERT_TRUE(PumpUntil([&] { return !form->FullScreen() && form->ClientWidth() == 900; }, 5s));
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
+  driver::PostKey(form->Widget(), Qt::Key_F11);
+  ASSERT_TRUE(driver::PumpUntil([&] { return !form->FullScreen() && form->ClientWidth() == 900; }, 5s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return !form->tmr->Enabled(); }, 5s));
   EXPECT_EQ(form->ClientHeight(), 650);
   EXPECT_EQ(form->pb->Width(), 900 - 316);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,9 @@
 
 #include "MainFormFixture.h"
 #include "StormDriver.h"
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
+#include "driver/MainWindow.h"
 #include "presets/PresetBanks.h"
 
 using namespace platform;
@@ -37,8 +41,8 @@ constexpr long kDefaultEvents = AG_STORM_DEFAULT_EVENTS;
 // Waits at the outermost level, where no handler is active, for the settle
 // timer to have run its period out and rebuilt the drawing area.
 void AwaitSettled(TMainForm* form) {
-  ASSERT_TRUE(PumpUntil([&] { return !form->tmr->Enabled(); }, 60s)) << "the settle period never ended";
-  Pump(10);
+  ASSERT_TRUE(driver::PumpUntil([&] { return !form->tmr->Enabled(); }, 60s)) << "the settle period never ended";
+  driver::Pump(10);
 }
 
 // The arrangement every settled layout leaves, for whatever client size the
@@ -94,15 +98,15 @@ void ExpectControlsConsistent(TMainForm* form) {
 // level (where the pump below is the only frame).
 void ExpectOneStopEndsNestedRuns(TMainForm* form) {
   int depthAtStop = -1;
-  for (int click = 0; click < 3; ++click) PostClick(form->play);
+  for (int click = 0; click < 3; ++click) driver::PostClick(form->play);
   QObject context;
-  PostCall(&context, [&] {
+  driver::PostCall(&context, [&] {
     depthAtStop = form->RunDepth();
-    PostClick(form->SpeedButton50);
+    driver::PostClick(form->SpeedButton50);
   });
   {
     storm::TWatchdog watchdog(60, "the stop after three nested play clicks");
-    ASSERT_TRUE(PumpUntil([&] { return depthAtStop >= 0; }, 30s));
+    ASSERT_TRUE(driver::PumpUntil([&] { return depthAtStop >= 0; }, 30s));
   }
   EXPECT_EQ(depthAtStop, 3);
   EXPECT_EQ(form->RunDepth(), 0);
@@ -112,7 +116,7 @@ void ExpectOneStopEndsNestedRuns(TMainForm* form) {
 }  // namespace
 
 TEST(EventStorm, RandomInputInsideThePumpsLeavesTheWindowWorking) {
-  ErrorReports errors;
+  driver::ErrorReports errors;
   auto form = CreateMainForm();
   const std::uint32_t seed = storm::SeedFromEnvironment(kDefaultSeed);
   const long events = storm::EventsFromEnvironment(kDefaultEvents);
@@ -128,7 +132,7 @@ TEST(EventStorm, RandomInputInsideThePumpsLeavesTheWindowWorking) {
   storm.OnFinished = [&] {
     runsAtEnd = form->RunDepth();
     layoutsAtEnd = form->LayoutDepth();
-    PostClick(form->SpeedButton50);
+    driver::PostClick(form->SpeedButton50);
     finished = true;
   };
   {
@@ -138,7 +142,7 @@ TEST(EventStorm, RandomInputInsideThePumpsLeavesTheWindowWorking) {
     storm.Start(events);
     // Returns once the storm has ended and everything it started has
     // unwound to this outermost pump.
-    ASSERT_TRUE(PumpUntil([&] { return finished; }, std::chrono::seconds(4 * seconds + 200)));
+    ASSERT_TRUE(driver::PumpUntil([&] { return finished; }, std::chrono::seconds(4 * seconds + 200)));
   }
   std::printf("[ storm    ] %s\n[ storm    ] at its end: runs %d, layouts %d; deepest layout %d\n",
               storm.Report().c_str(), runsAtEnd, layoutsAtEnd, form->DeepestLayout());
@@ -161,7 +165,7 @@ TEST(EventStorm, RandomInputInsideThePumpsLeavesTheWindowWorking) {
   EXPECT_GE(form->DeepestLayout(), 2);
 
   AwaitSettled(form.get());
-  ResizeClient(form.get(), 1000, 700);
+  driver::ResizeClient(form.get(), 1000, 700);
   AwaitSettled(form.get());
   EXPECT_EQ(form->ClientWidth(), 1000);
   EXPECT_EQ(form->ClientHeight(), 700);
@@ -175,25 +179,25 @@ TEST(EventStorm, RandomInputInsideThePumpsLeavesTheWindowWorking) {
 // A replay draws what the first storm drew, whatever state the window is in
 // when it starts; another seed draws otherwise.
 TEST(EventStorm, ASeedAndACountReplayTheSameEvents) {
-  ErrorReports errors;
+  driver::ErrorReports errors;
   auto form = CreateMainForm();
   constexpr long kEvents = 300;
   auto digestOf = [&](std::uint32_t seed) {
     storm::TStorm storm(form.get(), seed);
     bool finished = false;
     storm.OnFinished = [&] {
-      PostClick(form->SpeedButton50);
+      driver::PostClick(form->SpeedButton50);
       finished = true;
     };
     storm::TWatchdog watchdog(120, "a storm of 300 events");
     storm.Start(kEvents);
-    EXPECT_TRUE(PumpUntil([&] { return finished; }, 60s));
+    EXPECT_TRUE(driver::PumpUntil([&] { return finished; }, 60s));
     EXPECT_EQ(storm.Stats().Events, kEvents);
     AwaitSettled(form.get());
     return storm.Stats().Digest;
   };
   const std::uint64_t first = digestOf(kDefaultSeed);
-  ResizeClient(form.get(), 640, 480);
+  driver::ResizeClient(form.get(), 640, 480);
   const std::uint64_t replay = digestOf(kDefaultSeed);
   const std::uint64_t other = digestOf(kDefaultSeed + 1);
   EXPECT_EQ(replay, first);
@@ -202,27 +206,27 @@ TEST(EventStorm, ASeedAndACountReplayTheSameEvents) {
 }
 
 TEST(DeepNesting, TenThousandQueuedStartsStayWithinTheRunBound) {
-  ErrorReports errors;
+  driver::ErrorReports errors;
   auto form = CreateMainForm();
   std::mt19937 random(storm::SeedFromEnvironment(kDefaultSeed));
   for (int click = 0; click < 10000; ++click) {
     // 0: play, 1..21: the preset of that number
     const int number = int(random() % (presets::kPresetCount + 1));
-    PostClick(number == 0 ? form->play : PresetButton(form.get(), number));
+    driver::PostClick(number == 0 ? form->play : driver::PresetButton(form.get(), number));
   }
   // Reached after every click, in order with them.
   QObject context;
   int depthAfterClicks = -1;
   std::ptrdiff_t stackBytes = -1;
   const void* base = __builtin_frame_address(0);
-  PostCall(&context, [&] {
+  driver::PostCall(&context, [&] {
     depthAfterClicks = form->RunDepth();
     stackBytes = storm::StackBytesBelow(base);
-    PostClick(form->SpeedButton50);
+    driver::PostClick(form->SpeedButton50);
   });
   {
     storm::TWatchdog watchdog(120, "10,000 queued starts");
-    ASSERT_TRUE(PumpUntil([&] { return depthAfterClicks >= 0; }, 60s));
+    ASSERT_TRUE(driver::PumpUntil([&] { return depthAfterClicks >= 0; }, 60s));
   }
   std::printf("[ nesting  ] 10,000 starts: %d runs deep, %td KiB of stack (budget %td KiB)\n", depthAfterClicks,
               stackBytes / 1024, storm::StackBudget() / 1024);
@@ -236,7 +240,7 @@ TEST(DeepNesting, TenThousandQueuedStartsStayWithinTheRunBound) {
 }
 
 TEST(DeepNesting, ResizeEveryFiveMillisecondsWhileFiguresRun) {
-  ErrorReports errors;
+  driver::ErrorReports errors;
   auto form = CreateMainForm();
   std::mt19937 random(storm::SeedFromEnvironment(kDefaultSeed) + 1);
   const auto started = std::chrono::steady_clock::now();
@@ -249,7 +253,7 @@ TEST(DeepNesting, ResizeEveryFiveMillisecondsWhileFiguresRun) {
 
   QTimer player;  // keeps starting figures, inside the layouts' pumps too
   player.setInterval(20);
-  QObject::connect(&player, &QTimer::timeout, [&] { PostClick(form->play); });
+  QObject::connect(&player, &QTimer::timeout, [&] { driver::PostClick(form->play); });
   QTimer resizer;
   resizer.setInterval(5);
   resizer.setTimerType(Qt::PreciseTimer);
@@ -260,7 +264,7 @@ TEST(DeepNesting, ResizeEveryFiveMillisecondsWhileFiguresRun) {
     if (std::chrono::steady_clock::now() - started >= std::chrono::seconds(10)) {
       resizer.stop();
       player.stop();
-      PostClick(form->SpeedButton50);
+      driver::PostClick(form->SpeedButton50);
       finished = true;
       return;
     }
@@ -269,14 +273,14 @@ TEST(DeepNesting, ResizeEveryFiveMillisecondsWhileFiguresRun) {
     const int height = std::uniform_int_distribution<int>(40, 3000)(random);
     // From a timer of its own, so that the next tick can come inside this
     // resize's layout.
-    QTimer::singleShot(0, &resizer, [&form, width, height] { ResizeClient(form.get(), width, height); });
+    QTimer::singleShot(0, &resizer, [&form, width, height] { driver::ResizeClient(form.get(), width, height); });
   });
-  PostClick(form->play);
+  driver::PostClick(form->play);
   player.start();
   resizer.start();
   {
     storm::TWatchdog watchdog(240, "resizing every 5 ms");
-    ASSERT_TRUE(PumpUntil([&] { return finished; }, 200s));
+    ASSERT_TRUE(driver::PumpUntil([&] { return finished; }, 200s));
   }
   std::printf("[ resizing ] %ld resizes: layouts %d deep (deepest %d), runs %d deep, %td KiB of stack\n", resizes,
               deepestLayout, form->DeepestLayout(), deepestRun, stackBytes / 1024);

@@ -50,6 +50,8 @@
 #include "DialogAnswer.h"
 #include "RowNames.h"
 #include "ScriptedRun.h"
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
 #include "export/SvgFigure.h"
 
 using namespace platform;
@@ -742,9 +744,13 @@ void CutAtTheBuffersEdge(const TExported& e) {
   EXPECT_EQ(PointCounts(e.Svg, "drawn-on-area"), Counts{});
 }
 
-void ClickFlicker(TMainForm& form) { PostClick(form.ff); }
-void FlattenByG3(TMainForm& form) { Queue([&form] { form.sG3->SetValue(30); }); }
-void SlowZ1(TMainForm& form) { Queue([&form] { form.S1->SetValue(2000); }); }
+void ClickFlicker(TMainForm& form) { driver::PostClick(form.ff); }
+void FlattenByG3(TMainForm& form) {
+  driver::Queue([&form] { form.sG3->SetValue(30); });
+}
+void SlowZ1(TMainForm& form) {
+  driver::Queue([&form] { form.S1->SetValue(2000); });
+}
 
 // X = sin(Z1) + sin(Z4), Y = cos(Z1), Z2 and Z3 standing at a quarter turn:
 // the circle of radius 43, swaying 43 pixels to either side.
@@ -780,7 +786,7 @@ const TExportCase kExportCases[] = {
 // A case played and exported: what the test looks at afterwards.
 struct TPlayed {
   std::unique_ptr<TMainForm> Form;
-  ErrorReports Errors;
+  driver::ErrorReports Errors;
   QTemporaryDir Folder;
   QString Path;
   std::optional<TTrace> Trace;
@@ -819,11 +825,11 @@ void Play(const TExportCase& row, TPlayed& p) {
     answer = std::make_unique<TDialogAnswer>([&](QFileDialog& dialog) {
       p.Exported.Passes = run.PassesDone();
       p.AreaAtExport.emplace(*form.pb->Canvas());
-      PumpFor(100ms);
+      driver::PumpFor(100ms);
       passesWhileOpen = run.PassesDone() - p.Exported.Passes;
       ChooseFile(p.Path)(dialog);
     });
-    run.At(row.ExportAt, [&] { PostKey(form.Widget(), Qt::Key_S, kExportModifiers); });
+    run.At(row.ExportAt, [&] { driver::PostKey(form.Widget(), Qt::Key_S, kExportModifiers); });
   }
   ASSERT_NO_FATAL_FAILURE(run.PlayUntil(row.Passes));
   if (row.ExportAt == 0) {

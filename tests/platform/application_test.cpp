@@ -1,6 +1,8 @@
 // TApplication: what one pass of ProcessMessages delivers, handlers nested
 // through it, the error report of a failing handler, and the one sentence
 // where the display goes away.
+#include <QCoreApplication>
+#include <QTimer>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,7 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "EventDriver.h"
+#include "driver/ErrorReports.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/PaintBox.h"
 #include "platform/SpeedButton.h"
@@ -31,7 +35,6 @@
 #include "raster/OutOfMemory.h"
 
 using namespace platform;
-using namespace testing_support;
 
 namespace {
 
@@ -51,8 +54,8 @@ class ProcessMessagesTest : public ::testing::Test {
   void SetUp() override {
     widget.resize(100, 80);
     widget.show();
-    ASSERT_TRUE(PumpUntil([&] { return widget.paints > 0; }));
-    Pump(3);  // nothing left over from showing it
+    ASSERT_TRUE(driver::PumpUntil([&] { return widget.paints > 0; }));
+    driver::Pump(3);  // nothing left over from showing it
   }
   CountingWidget widget;
 };
@@ -69,7 +72,7 @@ TEST_F(ProcessMessagesTest, OnePassDeliversEverythingPending) {
       {"PostedEvent",
        [](CountingWidget& widget, bool&) { QCoreApplication::postEvent(&widget, new QEvent(QEvent::User)); },
        [](const CountingWidget& widget, bool) { return widget.customEvents == 1; }},
-      {"QueuedCall", [](CountingWidget& widget, bool&) { Queue([&widget] { widget.customEvents = 1; }); },
+      {"QueuedCall", [](CountingWidget& widget, bool&) { driver::Queue([&widget] { widget.customEvents = 1; }); },
        [](const CountingWidget& widget, bool) { return widget.customEvents == 1; }},
       {"DueTimer",
        [](CountingWidget& widget, bool& timerFired) {
@@ -116,25 +119,25 @@ TEST(ProcessMessages, HandlersNestThroughThePump) {
   };
   bool secondRan = false;
   bool thirdRan = false;
-  Queue([&] {
+  driver::Queue([&] {
     enter("first");
-    EXPECT_TRUE(PumpUntil([&] { return secondRan; }));
+    EXPECT_TRUE(driver::PumpUntil([&] { return secondRan; }));
     EXPECT_EQ(innerResult, 3);  // left by the third, nested in the second
     leave("first");
   });
-  Queue([&] {
+  driver::Queue([&] {
     enter("second");
     secondRan = true;
-    EXPECT_TRUE(PumpUntil([&] { return thirdRan; }));
+    EXPECT_TRUE(driver::PumpUntil([&] { return thirdRan; }));
     leave("second");
   });
-  Queue([&] {
+  driver::Queue([&] {
     enter("third");
     thirdRan = true;
     innerResult = 3;
     leave("third");
   });
-  ASSERT_TRUE(PumpUntil([&] { return thirdRan && depth == 0; }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return thirdRan && depth == 0; }));
   const std::vector<std::string> expected = {
       "first begins at depth 1", "second begins at depth 2", "third begins at depth 3",
       "third ends",              "second ends",              "first ends",
@@ -153,12 +156,12 @@ class DispatchTest : public ::testing::Test {
     button = new TSpeedButton(form.get(), form.get());
     button->SetBounds(10, 10, 60, 25);
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return form->Active(); }));
+    ASSERT_TRUE(driver::PumpUntil([&] { return form->Active(); }));
   }
 
   void Click() {
-    PostClick(button);
-    Pump(2);
+    driver::PostClick(button);
+    driver::Pump(2);
   }
 
   std::unique_ptr<TForm> form;
@@ -180,7 +183,7 @@ TEST_F(DispatchTest, AFailingHandlerIsReportedAndTheProgramGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ErrorReports reports;
+    driver::ErrorReports reports;
     int clicks = 0;
     button->OnClick = [&](TObject*) {
       ++clicks;
@@ -205,7 +208,7 @@ TEST_F(DispatchTest, WithoutAnApplicationObjectNothingReachesAHandler) {
   timer.SetInterval(1);
   timer.OnTimer = [&](TObject*) { ++ticks; };
   TApplication* const application = std::exchange(Application, nullptr);
-  PostClick(button);
+  driver::PostClick(button);
   // The layer's pump needs the application object; Qt's own runs without it.
   QElapsedTimer elapsed;
   elapsed.start();
@@ -218,7 +221,7 @@ TEST_F(DispatchTest, WithoutAnApplicationObjectNothingReachesAHandler) {
   EXPECT_EQ(ticks, 0);
   Click();
   EXPECT_EQ(clicks, 1);
-  EXPECT_TRUE(PumpUntil([&] { return ticks > 0; }));
+  EXPECT_TRUE(driver::PumpUntil([&] { return ticks > 0; }));
 }
 
 // Without a handler for reports, the standard report is a message box with
@@ -256,8 +259,8 @@ TEST_F(DispatchTest, WithoutOnExceptionAMessageBoxShowsTheError) {
     ++clicks;
     if (clicks == 1) throw std::runtime_error("boom");
   };
-  PostClick(button);
-  ASSERT_TRUE(PumpUntil([&] { return !boxText.empty(); }));
+  driver::PostClick(button);
+  ASSERT_TRUE(driver::PumpUntil([&] { return !boxText.empty(); }));
   EXPECT_NE(boxText.find("boom"), std::string::npos) << boxText;
   EXPECT_EQ(boxTitle, Application->Title);
   Click();
@@ -302,7 +305,7 @@ TEST_F(DispatchTest, APictureShortageIsReportedOnceForEachSizeOfTheDrawingArea) 
       {"TheFirstSizeAgain", ask(100), 6},
       {"DrawingAreaThere", failing(drawingArea), 7},
   };
-  ErrorReports reports;
+  driver::ErrorReports reports;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     step.act();

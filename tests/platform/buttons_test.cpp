@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "EventDriver.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Panel.h"
 #include "platform/RadioButton.h"
@@ -17,7 +18,6 @@
 #include "platform/SpeedButton.h"
 
 using namespace platform;
-using namespace testing_support;
 
 namespace {
 
@@ -35,7 +35,7 @@ class ButtonsTest : public ::testing::Test {
 
   void ShowForm() {
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return form->Active(); }));
+    ASSERT_TRUE(driver::PumpUntil([&] { return form->Active(); }));
   }
 
   std::unique_ptr<TForm> form;
@@ -126,8 +126,8 @@ TEST_F(RadioButtonTest, AUserClickSelectsAndFiresOnlyOnAChange) {
     for (TRadioButton* radio : a) radio->SetChecked(false);
     if (c.initiallyChecked >= 0) a[std::size_t(c.initiallyChecked)]->SetChecked(true);
     clicks.clear();
-    PostClick(a[std::size_t(c.target)], Qt::LeftButton, Qt::NoModifier, kRadioX, kRadioY);
-    Pump(2);
+    driver::PostClick(a[std::size_t(c.target)], Qt::LeftButton, Qt::NoModifier, kRadioX, kRadioY);
+    driver::Pump(2);
     EXPECT_EQ(CheckedOf(a), std::vector<int>{c.target});
     EXPECT_EQ(clicks, c.expectClick ? std::vector<TObject*>{a[std::size_t(c.target)]} : std::vector<TObject*>{});
   }
@@ -153,8 +153,8 @@ TEST_F(RadioButtonTest, ArrowKeysMoveTheCheckAndTheFocus) {
     a[std::size_t(c.from)]->Widget()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), a[std::size_t(c.from)]->Widget());
     clicks.clear();
-    PostKey(form->Widget(), c.key);
-    Pump(2);
+    driver::PostKey(form->Widget(), c.key);
+    driver::Pump(2);
     EXPECT_EQ(CheckedOf(a), std::vector<int>{c.to});
     EXPECT_EQ(clicks, std::vector<TObject*>{a[std::size_t(c.to)]});
     EXPECT_EQ(QApplication::focusWidget(), a[std::size_t(c.to)]->Widget());
@@ -171,8 +171,8 @@ TEST_F(RadioButtonTest, OnlyTheCheckedButtonIsATabStop) {
   };
   a[1]->SetChecked(true);
   EXPECT_EQ(tabStops(a), std::vector<int>{1});
-  PostClick(a[2], Qt::LeftButton, Qt::NoModifier, kRadioX, kRadioY);
-  Pump(2);
+  driver::PostClick(a[2], Qt::LeftButton, Qt::NoModifier, kRadioX, kRadioY);
+  driver::Pump(2);
   EXPECT_EQ(tabStops(a), std::vector<int>{2});
   // Still reachable by the mouse.
   EXPECT_TRUE(a[0]->Widget()->focusPolicy() & Qt::ClickFocus);
@@ -217,8 +217,8 @@ class SpeedButtonTest : public ButtonsTest {
 
 TEST_F(SpeedButtonTest, GroupIndexZeroNeverLatchesButFiresEveryClick) {
   for (int click = 1; click <= 3; ++click) {
-    PostClick(ungrouped);
-    Pump(2);
+    driver::PostClick(ungrouped);
+    driver::Pump(2);
     EXPECT_FALSE(ungrouped->Down());
     EXPECT_FALSE(static_cast<QToolButton*>(ungrouped->Widget())->isChecked());
     EXPECT_EQ(clicks.size(), std::size_t(click));
@@ -250,8 +250,8 @@ TEST_F(SpeedButtonTest, ClicksInAGroup) {
     for (TSpeedButton* button : group) button->SetAllowAllUp(c.allowAllUp);
     other->SetDown(true);
     clicks.clear();
-    PostClick(group[std::size_t(c.clicked)]);
-    Pump(2);
+    driver::PostClick(group[std::size_t(c.clicked)]);
+    driver::Pump(2);
     EXPECT_EQ(DownOfGroup(), c.expectedDown);
     EXPECT_EQ(clicks, std::vector<TObject*>{group[std::size_t(c.clicked)]});
     // The same GroupIndex on another parent is another group.
@@ -261,8 +261,8 @@ TEST_F(SpeedButtonTest, ClicksInAGroup) {
 
 TEST_F(SpeedButtonTest, OtherParentIsASeparateGroup) {
   group[0]->SetDown(true);
-  PostClick(other);
-  Pump(2);
+  driver::PostClick(other);
+  driver::Pump(2);
   EXPECT_TRUE(other->Down());
   EXPECT_EQ(DownOfGroup(), std::vector<int>{0});
 }
@@ -283,8 +283,8 @@ TEST_F(SpeedButtonTest, TagReachesTheHandlerThroughTheSender) {
   group[2]->SetTag(37);
   int tagSeen = 0;
   group[2]->OnClick = [&](TObject* sender) { tagSeen = static_cast<TSpeedButton*>(sender)->Tag(); };
-  PostClick(group[2]);
-  Pump(2);
+  driver::PostClick(group[2]);
+  driver::Pump(2);
   EXPECT_EQ(tagSeen, 37);
   EXPECT_EQ(ungrouped->Tag(), 0);
 }
@@ -294,9 +294,9 @@ TEST_F(SpeedButtonTest, NeverTakesTheFocus) {
   slider->SetBounds(8, 100, 150, 24);
   slider->Widget()->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), slider->Widget());
-  PostClick(group[0]);
-  PostClick(ungrouped);
-  Pump(2);
+  driver::PostClick(group[0]);
+  driver::PostClick(ungrouped);
+  driver::Pump(2);
   EXPECT_EQ(clicks.size(), 2u);
   EXPECT_EQ(QApplication::focusWidget(), slider->Widget());
   for (TSpeedButton* button : {ungrouped, group[0], other}) EXPECT_EQ(button->Widget()->focusPolicy(), Qt::NoFocus);

@@ -3,9 +3,10 @@
 // takes what is left; each group in creation order.
 #include <gtest/gtest.h>
 
+#include <QRect>
+#include <QWidget>
 #include <memory>
 
-#include "EventDriver.h"
 #include "platform/Panel.h"
 
 using namespace platform;

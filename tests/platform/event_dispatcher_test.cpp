@@ -7,11 +7,13 @@
 // typed on an X server run on that server only (the window label).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 #include <unistd.h>
@@ -23,8 +25,9 @@
 #include <string>
 #include <thread>
 
-#include "EventDriver.h"
 #include "RowNames.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/EventDispatcher.h"
 
 using namespace platform;
@@ -74,8 +77,8 @@ class EventDispatcherTest : public ::testing::TestWithParam<TFastPath> {
     widget.resize(120, 90);
     widget.show();
     widget.activateWindow();
-    ASSERT_TRUE(PumpUntil([&] { return widget.isVisible() && widget.windowHandle()->isExposed(); }));
-    PumpFor(50ms);  // whatever showing it brought
+    ASSERT_TRUE(driver::PumpUntil([&] { return widget.isVisible() && widget.windowHandle()->isExposed(); }));
+    driver::PumpFor(50ms);  // whatever showing it brought
   }
   void TearDown() override { Dispatcher()->SetFastPath(true); }
 
@@ -118,7 +121,7 @@ TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
       {"PostedEventQueuedBehindOneWhoseHandlerPumps",
        [](RecordingWidget& widget) {
          bool seenInside = false;
-         Queue([&] {
+         driver::Queue([&] {
            Application->ProcessMessages();
            seenInside = widget.customEvents == 1;
          });
@@ -229,7 +232,7 @@ TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
            });
            Application->ProcessMessages();
            pumping = true;
-           seenWhilePumping = PumpUntil([&] { return widget.customEvents == 1; }, 1s);
+           seenWhilePumping = driver::PumpUntil([&] { return widget.customEvents == 1; }, 1s);
            poster.join();
          };
          QueueWindowSystemKey(widget, Qt::Key_A);
@@ -257,7 +260,7 @@ TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
     EXPECT_TRUE(c.pendingThenOnePump(widget));
     widget.onKey = nullptr;
     widget.onCustomEvent = nullptr;
-    PumpFor(5ms);
+    driver::PumpFor(5ms);
   }
 }
 
@@ -389,7 +392,7 @@ TEST_P(EventDispatcherTest, TheNextPumpAfterALongStepSeesATimerItMadeDue) {
         widget.onKey = nullptr;
         if (fired) {  // before the pump under test: no judgement, once more
           other.stop();
-          PumpFor(5ms);
+          driver::PumpFor(5ms);
           continue;
         }
         Application->ProcessMessages();
@@ -397,7 +400,7 @@ TEST_P(EventDispatcherTest, TheNextPumpAfterALongStepSeesATimerItMadeDue) {
         judged = true;
         other.stop();
         delete withTimer.data();
-        PumpFor(5ms);
+        driver::PumpFor(5ms);
       }
       EXPECT_TRUE(judged) << "the timer came before the step's end in every attempt";
     }
@@ -425,7 +428,7 @@ TEST_P(EventDispatcherTest, ASecondDueTimerIsSeenInsideANestedPump) {
   });
   first.start(5);
   second.start(15);
-  ASSERT_TRUE(PumpUntil([&] { return firstDone; }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return firstDone; }));
   EXPECT_TRUE(secondFiredInside);
 }
 
@@ -434,7 +437,7 @@ TEST_P(EventDispatcherTest, ASecondDueTimerIsSeenInsideANestedPump) {
 TEST_P(EventDispatcherTest, IdlePumpsMakeFullPassesOnlyWithoutTheFastPath) {
   QTimer later;  // a timer that is not due keeps nothing pending
   later.start(60000);
-  PumpFor(20ms);
+  driver::PumpFor(20ms);
   const long before = Dispatcher()->FullPasses();
   for (int pump = 0; pump < 1000; ++pump) Application->ProcessMessages();
   const long passes = Dispatcher()->FullPasses() - before;
@@ -453,7 +456,7 @@ TEST_P(EventDispatcherTest, IdlePumpsLookAtTheTimersAsOftenAsTheBoundNeeds) {
   QTimer later;
   later.setTimerType(Qt::PreciseTimer);
   later.start(60000);
-  PumpFor(20ms);
+  driver::PumpFor(20ms);
   const long looksBefore = Dispatcher()->TimerLooks();
   const long passesBefore = Dispatcher()->FullPasses();
   for (int pump = 0; pump < kPumps; ++pump) Application->ProcessMessages();
@@ -476,21 +479,21 @@ TEST_P(EventDispatcherTest, KeysFromTheXServerReachTheWindowThroughThePumps) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
   const std::string id = std::to_string(widget.winId());
   ASSERT_EQ(std::system(("xdotool windowactivate --sync " + id + " 2>/dev/null").c_str()), 0);
-  ASSERT_TRUE(PumpUntil([&] { return widget.isActiveWindow(); }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return widget.isActiveWindow(); }));
 
   ASSERT_EQ(std::system("xdotool key x"), 0);
-  EXPECT_TRUE(PumpUntil([&] { return widget.keys == "X"; }, 3s)) << widget.keys;
+  EXPECT_TRUE(driver::PumpUntil([&] { return widget.keys == "X"; }, 3s)) << widget.keys;
 
   widget.keys.clear();
   std::string seenInside;
   widget.onKey = [&](int key) {
     if (key == Qt::Key_Y) {
-      PumpUntil([&] { return widget.keys.size() >= 2; }, 3s);
+      driver::PumpUntil([&] { return widget.keys.size() >= 2; }, 3s);
       seenInside = widget.keys;
     }
   };
   ASSERT_EQ(std::system("xdotool key y z"), 0);
-  EXPECT_TRUE(PumpUntil([&] { return widget.keys.size() >= 2; }, 3s));
+  EXPECT_TRUE(driver::PumpUntil([&] { return widget.keys.size() >= 2; }, 3s));
   widget.onKey = nullptr;
   EXPECT_EQ(seenInside, "YZ");
 }

@@ -7,24 +7,25 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMetaEnum>
 #include <QGuiApplication>
+#include <QMetaEnum>
 #include <QScreen>
 #include <QSlider>
+#include <QWidget>
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "EventDriver.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Panel.h"
 #include "platform/RxSlider.h"
 #include "platform/Timer.h"
 
 using namespace platform;
-using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
@@ -69,16 +70,16 @@ TEST(FormEvents, OnCreateRunsBeforeTheWindowIsShown) {
 TEST(FormEvents, OnActivateFiresOnlyOnTheFirstActivation) {
   std::vector<std::string> trace;
   TracedForm form(Application, trace);
-  ASSERT_TRUE(PumpUntil([&] { return form.Active(); }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return form.Active(); }));
   EXPECT_EQ(Count(trace, "activate"), 1);
 
   // Another window takes the activation, then the form gets it back.
   std::vector<std::string> otherTrace;
   TracedForm other(Application, otherTrace);
-  ASSERT_TRUE(PumpUntil([&] { return other.Active() && !form.Active(); }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return other.Active() && !form.Active(); }));
   form.Widget()->activateWindow();
-  ASSERT_TRUE(PumpUntil([&] { return form.Active() && !other.Active(); }));
-  Pump(3);
+  ASSERT_TRUE(driver::PumpUntil([&] { return form.Active() && !other.Active(); }));
+  driver::Pump(3);
   EXPECT_EQ(Count(trace, "activate"), 1);
   EXPECT_EQ(Count(otherTrace, "activate"), 1);
 }
@@ -91,7 +92,7 @@ TEST(FormEvents, MaximisedFormIsActivatedThenLaidOutAtTheScreenSize) {
   std::vector<std::string> trace;
   TracedForm form(Application, trace, TWindowState::wsMaximized);
   // The outer size, frame included, is the screen's.
-  ASSERT_TRUE(PumpUntil([&] { return form.Width() == screen.width() && form.Height() == screen.height(); }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return form.Width() == screen.width() && form.Height() == screen.height(); }));
   const QWidget* window = form.Widget();
   const QSize frame = window->frameGeometry().size() - window->size();
   EXPECT_EQ(form.ClientWidth(), screen.width() - frame.width());
@@ -141,9 +142,9 @@ TEST(FormStartUp, WithoutActivationTheShowingCountsAsActivationBeforeLayoutAndTi
   std::vector<std::string> trace;
   TracedTimer ticker(trace, 10);  // due well before the start-up's wait is over
   TracedForm form(Application, trace, TWindowState::wsMaximized);
-  ASSERT_TRUE(PumpUntil([&] { return Count(trace, "tick") >= 3; }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return Count(trace, "tick") >= 3; }));
   ticker.timer.SetEnabled(false);
-  Pump(3);
+  driver::Pump(3);
 
   const std::vector<std::string> start(trace.begin(), trace.begin() + 4);
   const std::vector<std::string> expected = {"create", "activate", MaximisedResize(form), "tick"};
@@ -158,7 +159,7 @@ TEST(FormStartUp, TicksWaitForTheActivationAndTheLayoutAtTheShownSize) {
   std::vector<std::string> trace;
   TracedTimer ticker(trace, 1);
   TracedForm form(Application, trace, TWindowState::wsMaximized);
-  ASSERT_TRUE(PumpUntil([&] { return Count(trace, "tick") >= 1; }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return Count(trace, "tick") >= 1; }));
   ticker.timer.SetEnabled(false);
   const std::vector<std::string> expected = {"create", "activate", MaximisedResize(form), "tick"};
   EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4), expected);
@@ -179,13 +180,13 @@ TEST(FormStartUp, ATimerChangedDuringStartUpKeepsToItsNewSetting) {
     switchedOff.timer.SetEnabled(false);
   };
   QElapsedTimer sinceActivation;
-  ASSERT_TRUE(PumpUntil([&] {
+  ASSERT_TRUE(driver::PumpUntil([&] {
     if (Count(trace, "activate") == 1 && !sinceActivation.isValid()) sinceActivation.start();
     return Count(trace, "tick") >= 1;
   }));
   EXPECT_GE(sinceActivation.elapsed(), 290) << "the tick came from the fresh 300 ms countdown";
   restarted.timer.SetEnabled(false);
-  Pump(3);
+  driver::Pump(3);
   EXPECT_TRUE(offTrace.empty());
 }
 
@@ -199,7 +200,7 @@ TEST(FormStartUp, AResizeDuringTheActivationHandlersPumpIsHandledInsideIt) {
     inActivation = true;
     trace.push_back("activate begins");
     form->Widget()->resize(350, 250);
-    PumpUntil([&] { return Count(trace, "resize 350x250 inside") > 0; }, 2s);
+    driver::PumpUntil([&] { return Count(trace, "resize 350x250 inside") > 0; }, 2s);
     trace.push_back("activate ends");
     inActivation = false;
   };
@@ -210,8 +211,8 @@ TEST(FormStartUp, AResizeDuringTheActivationHandlersPumpIsHandledInsideIt) {
     trace.push_back("resize " + std::to_string(form->ClientWidth()) + "x" + std::to_string(form->ClientHeight()) +
                     (inActivation ? " inside" : " after"));
   };
-  ASSERT_TRUE(PumpUntil([&] { return Count(trace, "activate ends") == 1; }));
-  Pump(3);
+  ASSERT_TRUE(driver::PumpUntil([&] { return Count(trace, "activate ends") == 1; }));
+  driver::Pump(3);
   const std::vector<std::string> expected = {"activate begins", "resize 350x250 inside", "activate ends"};
   EXPECT_EQ(trace, expected);
 }
@@ -235,8 +236,8 @@ class FormTest : public ::testing::Test {
       clientSeen = client->BoundsRect();
     };
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return form->Active(); }));
-    Pump(3);
+    ASSERT_TRUE(driver::PumpUntil([&] { return form->Active(); }));
+    driver::Pump(3);
     resizes = 0;
   }
 
@@ -266,7 +267,7 @@ TEST_F(FormTest, OnResizeComesWithTheChildrenAlreadyDocked) {
     resizes = 0;
     if (c.fromWindowSystem) {
       form->Widget()->resize(c.width, c.height);
-      ASSERT_TRUE(PumpUntil([&] { return resizes > 0; }));
+      ASSERT_TRUE(driver::PumpUntil([&] { return resizes > 0; }));
     } else {
       form->SetClientSize(c.width, c.height);
       EXPECT_EQ(resizes, 1);  // at once, in the call
@@ -276,7 +277,7 @@ TEST_F(FormTest, OnResizeComesWithTheChildrenAlreadyDocked) {
     EXPECT_EQ(clientSeen, Rect(0, 20, c.width, c.height));
     // The window system's later report of the same size changes nothing.
     const int resizesSoFar = resizes;
-    Pump(3);
+    driver::Pump(3);
     EXPECT_EQ(resizes, resizesSoFar);
   }
 }
@@ -298,7 +299,7 @@ TEST_F(FormTest, SetWidthResizesAtOnce) {
     EXPECT_EQ(form->Width(), outer + c.delta);
     EXPECT_EQ(form->ClientWidth(), inner + c.delta);
     EXPECT_EQ(clientSeen.Width(), inner + c.delta);
-    Pump(3);
+    driver::Pump(3);
     EXPECT_EQ(resizes, c.expectedResizes);
   }
 }
@@ -353,8 +354,8 @@ TEST_F(FormTest, KeyPreviewSeesKeysBeforeTheFocusedControl) {
       valueSeen = slider->Value();
       if (c.swallow) key = 0;
     };
-    PostKey(form->Widget(), Qt::Key_Right);
-    Pump(2);
+    driver::PostKey(form->Widget(), Qt::Key_Right);
+    driver::Pump(2);
     EXPECT_EQ(previews, c.expectedPreviews);
     if (c.expectedPreviews > 0) {
       EXPECT_EQ(keySeen, VK_RIGHT);
@@ -385,8 +386,8 @@ TEST_F(FormTest, KeyPreviewReportsShiftState) {
     SCOPED_TRACE(c.name);
     std::vector<std::pair<std::uint16_t, TShiftState>> seen;
     form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) { seen.emplace_back(key, shift); };
-    PostKey(form->Widget(), c.key, c.modifiers);
-    Pump(2);
+    driver::PostKey(form->Widget(), c.key, c.modifiers);
+    driver::Pump(2);
     const std::vector<std::pair<std::uint16_t, TShiftState>> expected = {{c.expectedKey, c.expectedShift}};
     EXPECT_EQ(seen, expected);
   }
@@ -425,8 +426,8 @@ TEST_F(FormTest, KeyPreviewSeesOnlyKeysWithAVirtualKey) {
     SCOPED_TRACE(keys.key(i));
     for (const Qt::KeyboardModifiers modifiers : modifierSets) {
       seen.clear();
-      PostKey(form->Widget(), key, modifiers);
-      Pump(2);
+      driver::PostKey(form->Widget(), key, modifiers);
+      driver::Pump(2);
       if (found == mapped.end())
         EXPECT_TRUE(seen.empty()) << "seen as " << seen.front();
       else
@@ -454,7 +455,7 @@ TEST_F(FormTest, CloseAsksOnClose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return form->Widget()->isVisible(); }));
+    ASSERT_TRUE(driver::PumpUntil([&] { return form->Widget()->isVisible(); }));
     int closes = 0;
     form->OnClose = nullptr;
     if (c.handler) {
@@ -466,7 +467,7 @@ TEST_F(FormTest, CloseAsksOnClose) {
       };
     }
     form->Close();
-    Pump(2);
+    driver::Pump(2);
     EXPECT_EQ(closes, c.handler ? 1 : 0);
     EXPECT_EQ(form->Widget()->isVisible(), c.staysOpen);
     EXPECT_FALSE(Application->Terminated());

@@ -2,12 +2,12 @@
 // returns and timers stop. This is for good, so it has a program of its own.
 #include <gtest/gtest.h>
 
-#include "EventDriver.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
 
 using namespace platform;
-using namespace testing_support;
 using namespace std::chrono_literals;
 
 TEST(MainFormClose, EndsTheProgramUnlessOnCloseRefuses) {
@@ -18,25 +18,25 @@ TEST(MainFormClose, EndsTheProgramUnlessOnCloseRefuses) {
   ASSERT_EQ(Application->MainForm(), mainForm);  // only the first one created
   mainForm->SetClientSize(200, 100);
   mainForm->Show();
-  ASSERT_TRUE(PumpUntil([&] { return mainForm->Active(); }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return mainForm->Active(); }));
 
   TTimer timer(nullptr);
   timer.SetInterval(10);
   int ticks = 0;
   timer.OnTimer = [&](TObject*) { ++ticks; };
-  ASSERT_TRUE(PumpUntil([&] { return ticks >= 2; }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return ticks >= 2; }));
 
   // A refused close changes nothing.
   mainForm->OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caNone; };
   mainForm->Close();
-  Pump(2);
+  driver::Pump(2);
   EXPECT_FALSE(Application->Terminated());
   EXPECT_TRUE(mainForm->Widget()->isVisible());
 
   // Closing the second form does not end anything.
   secondForm->Show();
   secondForm->Close();
-  Pump(2);
+  driver::Pump(2);
   EXPECT_FALSE(Application->Terminated());
 
   mainForm->OnClose = nullptr;
@@ -46,6 +46,6 @@ TEST(MainFormClose, EndsTheProgramUnlessOnCloseRefuses) {
   EXPECT_EQ(Application->Run(), 0);  // returns at once
 
   const int ticksAtTheEnd = ticks;
-  PumpFor(100ms);
+  driver::PumpFor(100ms);
   EXPECT_EQ(ticks, ticksAtTheEnd);
 }

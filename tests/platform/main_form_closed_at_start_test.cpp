@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "EventDriver.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 
 using namespace platform;
-using namespace testing_support;
 
 TEST(MainFormClosedAtStart, IsNotLaidOutAtItsShownSizeOnceClosed) {
   const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
@@ -31,8 +31,8 @@ TEST(MainFormClosedAtStart, IsNotLaidOutAtItsShownSizeOnceClosed) {
     trace.push_back("resize " + std::to_string(form->ClientWidth()) + "x" + std::to_string(form->ClientHeight()));
   };
   form->Show();
-  ASSERT_TRUE(PumpUntil([&] { return !trace.empty(); }));
-  Pump(5);
+  ASSERT_TRUE(driver::PumpUntil([&] { return !trace.empty(); }));
+  driver::Pump(5);
   // The maximised size came, and the form knows it, but did not lay it out.
   EXPECT_GT(form->ClientWidth(), 300) << "the screen is " << screen.width() << "x" << screen.height();
   EXPECT_TRUE(Application->Terminated());

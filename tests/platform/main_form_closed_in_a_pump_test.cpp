@@ -10,8 +10,9 @@
 #include <QTimer>
 #include <ostream>
 
-#include "EventDriver.h"
 #include "RowNames.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/EventDispatcher.h"
 #include "platform/Form.h"
 
@@ -52,21 +53,21 @@ TEST_P(MainFormClosedInAPump, EndsTheMessageLoopOnceTheHandlerReturns) {
   ASSERT_EQ(Application->MainForm(), form);
   form->SetClientSize(200, 100);
   form->Show();
-  ASSERT_TRUE(PumpUntil([&] { return form->Active(); }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return form->Active(); }));
 
   bool returned = false;
   const auto handler = [&] {
     // The close comes in one of the handler's pumps, as it comes into a run's.
-    PostCall(form->Widget(), [form] { form->Close(); });
+    driver::PostCall(form->Widget(), [form] { form->Close(); });
     Application->ProcessMessages();
     EXPECT_TRUE(Application->Terminated());
     for (int pump = 0; pump < row.PumpsAfterTheClose; ++pump) Application->ProcessMessages();
     returned = true;
   };
   switch (row.Reached) {
-    case TReached::ZeroTimeTimer: Queue(handler); break;
-    case TReached::PostedEvent: PostCall(form->Widget(), handler); break;
-    case TReached::Timer: QueueAfter(1ms, handler); break;
+    case TReached::ZeroTimeTimer: driver::Queue(handler); break;
+    case TReached::PostedEvent: driver::PostCall(form->Widget(), handler); break;
+    case TReached::Timer: driver::QueueAfter(1ms, handler); break;
   }
   bool lateTimer = false;
   QTimer late;

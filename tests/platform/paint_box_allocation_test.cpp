@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "EventDriver.h"
 #include "FailingAllocations.h"
 #include "RowNames.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/PaintBox.h"
 #include "platform/Panel.h"
@@ -58,7 +59,7 @@ class PaintBoxAllocation : public ::testing::TestWithParam<TSizeChange> {
     else
       paintBox->SetBounds(10, 10, 160, 120);
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return paintBox->PresentCount() > 0; }));
+    ASSERT_TRUE(driver::PumpUntil([&] { return paintBox->PresentCount() > 0; }));
     paintBox->Canvas()->Pen.Color = clYellow;
     paintBox->Canvas()->MoveTo(0, 5);
     paintBox->Canvas()->LineTo(100, 5);

@@ -2,8 +2,10 @@
 // frame, only the changed part, nothing while idle) and its mouse reports.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRegion>
@@ -12,13 +14,13 @@
 #include <memory>
 #include <vector>
 
-#include "EventDriver.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/PaintBox.h"
 #include "platform/Panel.h"
 
 using namespace platform;
-using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
@@ -77,16 +79,16 @@ class PaintBoxTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(PumpUntil([] { return form->Active(); }));
+    ASSERT_TRUE(driver::PumpUntil([] { return form->Active(); }));
     paintBox = new TPaintBox(form, panel);
     paintBox->SetBounds(10, 10, 160, 120);
-    ASSERT_TRUE(PumpUntil([&] { return paintBox->PresentCount() > 0; }));
+    ASSERT_TRUE(driver::PumpUntil([&] { return paintBox->PresentCount() > 0; }));
     // A frame has gone by since the last present, and nothing waits for the
     // next: a loaded machine can deliver the showing's last change late.
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(driver::PumpUntil([&] {
       const long presents = paintBox->PresentCount();
       if (paintBox->Surface().HasDirty()) return false;
-      PumpFor(40ms);
+      driver::PumpFor(40ms);
       return paintBox->PresentCount() == presents && !paintBox->Surface().HasDirty();
     }));
   }
@@ -137,7 +139,7 @@ TEST_F(PaintBoxTest, DrawingReachesTheScreen) {
   paintBox->Canvas()->MoveTo(50, 40);
   paintBox->Canvas()->LineTo(60, 40);
   EXPECT_EQ(paintBox->Canvas()->Pixel(50, 40), clYellow);
-  EXPECT_TRUE(PumpUntil([&] { return OnScreen(50, 40) == clYellow; }));
+  EXPECT_TRUE(driver::PumpUntil([&] { return OnScreen(50, 40) == clYellow; }));
   EXPECT_EQ(OnScreen(59, 40), clYellow);
   EXPECT_EQ(OnScreen(60, 40), kParentColor);  // the end pixel is left out
 }
@@ -145,12 +147,12 @@ TEST_F(PaintBoxTest, DrawingReachesTheScreen) {
 TEST_F(PaintBoxTest, RepaintFillsWithTheParentsColour) {
   paintBox->Canvas()->Brush.Color = clRed;
   paintBox->Canvas()->FillRect(Rect(0, 0, 160, 120));
-  ASSERT_TRUE(PumpUntil([&] { return OnScreen(80, 60) == clRed; }));
+  ASSERT_TRUE(driver::PumpUntil([&] { return OnScreen(80, 60) == clRed; }));
   paintBox->Repaint();
   for (int y = 0; y < 120; y += 7)
     for (int x = 0; x < 160; x += 7) ASSERT_EQ(paintBox->Canvas()->Pixel(x, y), kParentColor) << x << "," << y;
   EXPECT_EQ(paintBox->Canvas()->Pixel(159, 119), kParentColor);
-  EXPECT_TRUE(PumpUntil([&] { return OnScreen(80, 60) == kParentColor; }));
+  EXPECT_TRUE(driver::PumpUntil([&] { return OnScreen(80, 60) == kParentColor; }));
   EXPECT_EQ(OnScreen(0, 0), kParentColor);
   EXPECT_EQ(OnScreen(159, 119), kParentColor);
 }
@@ -186,8 +188,9 @@ TEST_F(PaintBoxTest, OnlyTheChangedPartIsPresented) {
   canvas->MoveTo(40, 40);
   canvas->LineTo(40, 50);  // pixels 40..49 of column 40
   const QRegion drawn = QRegion(5, 5, 10, 1) + QRegion(40, 40, 1, 10);
-  ASSERT_TRUE(PumpUntil([&] { return watcher.painted.contains(QRect(40, 49, 1, 1)) && !paintBox->Surface().HasDirty(); }));
-  PumpFor(40ms);
+  ASSERT_TRUE(driver::PumpUntil(
+      [&] { return watcher.painted.contains(QRect(40, 49, 1, 1)) && !paintBox->Surface().HasDirty(); }));
+  driver::PumpFor(40ms);
   // Everything drawn was painted, within the bounding box of what was drawn.
   EXPECT_EQ(watcher.painted.intersected(drawn), drawn);
   EXPECT_TRUE(QRect(5, 5, 36, 45).contains(watcher.painted.boundingRect()));
@@ -212,19 +215,19 @@ TEST_F(PaintBoxTest, ChangesWithinAFrameWaitForItsEndTogether) {
   if (sincePresent.elapsed() < 16) {
     EXPECT_EQ(dirty, Rect(40, 30, 71, 50));
   }
-  EXPECT_TRUE(PumpUntil([&] { return OnScreen(61, 30) == clRed; }));
+  EXPECT_TRUE(driver::PumpUntil([&] { return OnScreen(61, 30) == clRed; }));
   EXPECT_FALSE(paintBox->Surface().HasDirty());
   EXPECT_EQ(OnScreen(40, 40), clRed);
 }
 
 TEST_F(PaintBoxTest, IdleCostsNothing) {
   // The window's own timers of showing it have run out.
-  PumpUntil([] { return sinceShown.elapsed() > 1200; });
-  PumpFor(50ms);
+  driver::PumpUntil([] { return sinceShown.elapsed() > 1200; });
+  driver::PumpFor(50ms);
   PaintWatcher watcher(paintBox->Widget());
   TimerWatcher timers;
   const long before = paintBox->PresentCount();
-  PumpFor(200ms);
+  driver::PumpFor(200ms);
   EXPECT_EQ(paintBox->PresentCount(), before);
   EXPECT_EQ(watcher.paints, 0);
   EXPECT_EQ(timers.timerEvents, 0);
@@ -287,9 +290,9 @@ TEST_F(PaintBoxTest, MouseDownReportsTheButtonAndTheExactShiftState) {
   for (const MouseCase& c : kMouseCases) {
     SCOPED_TRACE(c.name);
     downs.clear();
-    PostPress(paintBox, c.button, c.held, c.modifiers, 17, 23);
+    driver::PostPress(paintBox, c.button, c.held, c.modifiers, 17, 23);
     PostRelease(paintBox, c.button, 17, 23);
-    Pump(2);
+    driver::Pump(2);
     const std::vector<MouseDown> expected = {{c.expectedButton, c.expectedShift, 17, 23}};
     EXPECT_EQ(downs, expected);
   }
@@ -313,8 +316,8 @@ TEST_F(PaintBoxTest, TheSecondPressOfADoubleClickIsMarked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     downs.clear();
-    PostDoubleClick(paintBox, c.button, 60, 70);
-    Pump(2);
+    driver::PostDoubleClick(paintBox, c.button, 60, 70);
+    driver::Pump(2);
     const std::vector<MouseDown> expected = {
         {c.expectedButton, c.buttonShift, 60, 70},
         {c.expectedButton, TShiftState(c.buttonShift | ssDouble), 60, 70},

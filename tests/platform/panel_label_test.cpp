@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "EventDriver.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
 #include "platform/Label.h"

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "EventDriver.h"
+#include "driver/Events.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/RxSlider.h"
 
 using namespace platform;
-using namespace testing_support;
 
 namespace {
 
@@ -29,7 +29,7 @@ class SliderTest : public ::testing::Test {
     horizontal->OnChange = [this](TObject* sender) { Record(sender); };
     vertical->OnChange = [this](TObject* sender) { Record(sender); };
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return form->Active(); }));
+    ASSERT_TRUE(driver::PumpUntil([&] { return form->Active(); }));
   }
 
   void Record(TObject* sender) {
@@ -88,7 +88,7 @@ TEST_F(SliderTest, SetValueClampsAndFiresOnlyOnARealChange) {
     }
     // The widget shows the stored value, and reporting it back changes nothing.
     EXPECT_EQ(QtSlider(horizontal)->value(), c.expected);
-    Pump(2);
+    driver::Pump(2);
     EXPECT_EQ(changes, c.expectedChanges);
   }
 }
@@ -109,7 +109,7 @@ TEST_F(SliderTest, AUserChangeOfTheWidgetReachesValueAndOnChange) {
   changes = 0;
   // What a drag of the handle does: the widget's own value moves.
   QtSlider(horizontal)->setValue(37);
-  Pump();
+  driver::Pump();
   EXPECT_EQ(horizontal->Value(), 37);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(valueSeen, 37);
@@ -135,8 +135,8 @@ TEST_F(SliderTest, VerticalSliderHasItsMinimumAtTheBottom) {
     TRxSlider* slider = Slider(c.orientation);
     slider->SetValue(50);
     changes = 0;
-    PostClick(slider, Qt::LeftButton, Qt::NoModifier, c.x, c.y);
-    Pump(3);
+    driver::PostClick(slider, Qt::LeftButton, Qt::NoModifier, c.x, c.y);
+    driver::Pump(3);
     if (c.towardsMinimum)
       EXPECT_LT(slider->Value(), 50);
     else
@@ -169,8 +169,8 @@ TEST_F(SliderTest, ArrowKeysMoveTheFocusedSliderByIncrement) {
     slider->Widget()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), slider->Widget());
     changes = 0;
-    PostKey(form->Widget(), c.key);
-    Pump(2);
+    driver::PostKey(form->Widget(), c.key);
+    driver::Pump(2);
     EXPECT_EQ(slider->Value(), 50 + c.expectedDelta);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(lastSender, slider);
@@ -181,8 +181,8 @@ TEST_F(SliderTest, ArrowKeyAtTheEndOfTheRangeFiresNothing) {
   horizontal->SetValue(100);
   horizontal->Widget()->setFocus();
   changes = 0;
-  PostKey(form->Widget(), Qt::Key_Right);
-  Pump(2);
+  driver::PostKey(form->Widget(), Qt::Key_Right);
+  driver::Pump(2);
   EXPECT_EQ(horizontal->Value(), 100);
   EXPECT_EQ(changes, 0);
 }

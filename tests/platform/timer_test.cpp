@@ -9,11 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "EventDriver.h"
+#include "driver/Events.h"
 #include "platform/Timer.h"
 
 using namespace platform;
-using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
@@ -54,13 +53,13 @@ TEST(Timer, DefaultsToEnabledWithOneSecond) {
 TEST(Timer, TicksWhileEnabledAndStopsWhenDisabled) {
   CountedTimer counted;
   counted.timer->SetInterval(20);
-  ASSERT_TRUE(PumpUntil([&] { return counted.ticks >= 3; }, 5s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return counted.ticks >= 3; }, 5s));
   counted.timer->SetEnabled(false);
   const int ticksWhenDisabled = counted.ticks;
-  PumpFor(150ms);
+  driver::PumpFor(150ms);
   EXPECT_EQ(counted.ticks, ticksWhenDisabled);
   counted.timer->SetEnabled(true);
-  EXPECT_TRUE(PumpUntil([&] { return counted.ticks > ticksWhenDisabled; }, 5s));
+  EXPECT_TRUE(driver::PumpUntil([&] { return counted.ticks > ticksWhenDisabled; }, 5s));
 }
 
 TEST(Timer, ChangingIntervalWhileDisabledOnlyStoresIt) {
@@ -69,13 +68,13 @@ TEST(Timer, ChangingIntervalWhileDisabledOnlyStoresIt) {
   counted.timer->SetInterval(20);
   EXPECT_EQ(counted.timer->Interval(), 20);
   EXPECT_FALSE(counted.timer->Enabled());
-  PumpFor(150ms);
+  driver::PumpFor(150ms);
   EXPECT_EQ(counted.ticks, 0);
   counted.timer->SetEnabled(true);
   // The stored interval counts: well before the default second has gone by.
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(PumpUntil([&] { return counted.ticks >= 3; }, 5s));
+  EXPECT_TRUE(driver::PumpUntil([&] { return counted.ticks >= 3; }, 5s));
   EXPECT_LT(clock.elapsed(), 900);
 }
 
@@ -105,7 +104,7 @@ TEST(Timer, OnlyARealChangeRestartsTheCountdown) {
     counted.timer->SetInterval(100);
     {
       Repeater repeater(20, [&] { c.everyTwentyMilliseconds(*counted.timer); });
-      PumpFor(500ms);
+      driver::PumpFor(500ms);
     }
     if (c.ticks)
       EXPECT_GE(counted.ticks, 2);  // five are due
@@ -129,13 +128,13 @@ TEST(Timer, APumpInsideOnTimerHandlesTheNextTickNested) {
     deepest = std::max(deepest, depth);
     if (depth == 1) {
       ++outerTicks;
-      PumpFor(150ms);
+      driver::PumpFor(150ms);
     } else {
       ++nestedTicks;
     }
     --depth;
   };
-  ASSERT_TRUE(PumpUntil([&] { return outerTicks >= 1 && depth == 0; }, 5s));
+  ASSERT_TRUE(driver::PumpUntil([&] { return outerTicks >= 1 && depth == 0; }, 5s));
   timer.SetEnabled(false);
   EXPECT_EQ(deepest, 2);
   EXPECT_GE(nestedTicks, 3);  // about fifteen are due while the outer one pumps

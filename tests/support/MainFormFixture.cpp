@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "driver/MainWindow.h"
+
 namespace testing_support {
 
 std::unique_ptr<TMainForm> CreateMainForm(bool settle) {

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   platform::TApplication application(argc, argv, ProgramDescription());
   // A failing handler's report would open a modal box, and the test would
   // hang in its loop: the report fails the test instead. Tests that expect a
-  // report collect it with ErrorReports (EventDriver.h).
+  // report collect it with driver::ErrorReports (driver/ErrorReports.h).
   platform::Application->OnException = [](const std::string& message) {
     ADD_FAILURE() << "a handler failed, reported as: " << message;
   };
