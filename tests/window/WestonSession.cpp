@@ -11,8 +11,10 @@ namespace window_testing {
 
 TWestonSession::~TWestonSession() { EndProcess(FCompositor); }
 
-::testing::AssertionResult TWestonSession::StartHeadless(QSize output) {
-  return Start(QProcessEnvironment::systemEnvironment(), {"--backend=headless-backend.so"}, output);
+::testing::AssertionResult TWestonSession::StartHeadless(QSize output, int scale) {
+  QStringList backend{"--backend=headless-backend.so"};
+  if (scale != 1) backend << QStringLiteral("--scale=%1").arg(scale);
+  return Start(QProcessEnvironment::systemEnvironment(), backend, output);
 }
 
 ::testing::AssertionResult TWestonSession::StartInside(const TXSession& server, QSize output) {

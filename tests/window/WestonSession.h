@@ -25,7 +25,9 @@ class TWestonSession {
   TWestonSession(const TWestonSession&) = delete;
   TWestonSession& operator=(const TWestonSession&) = delete;
 
-  ::testing::AssertionResult StartHeadless(QSize output);
+  // An output of `output` units, at `scale` screen pixels per unit: its
+  // screenshots have `scale` times as many pixels each way.
+  ::testing::AssertionResult StartHeadless(QSize output, int scale = 1);
   // Its output is a window at the top-left of the X server's screen.
   ::testing::AssertionResult StartInside(const TXSession& server, QSize output);
 
