@@ -61,11 +61,11 @@ void ExpectBounds(const TControl* control, int left, int top, int width, int hei
 class ResizeRecorder {
  public:
   struct Entry {
-    int width;
-    int height;
-    int layoutDepth;
-    int bufferWidth;
-    int bufferHeight;
+    int Width;
+    int Height;
+    int LayoutDepth;
+    int BufferWidth;
+    int BufferHeight;
   };
 
   explicit ResizeRecorder(TMainForm* form) : FForm(form), FBound(form->OnResize) {
@@ -82,7 +82,7 @@ class ResizeRecorder {
   // Outer width, outer height and nesting of each resize.
   std::vector<std::array<int, 3>> Sizes() const {
     std::vector<std::array<int, 3>> sizes;
-    for (const Entry& entry : FEntries) sizes.push_back({entry.width, entry.height, entry.layoutDepth});
+    for (const Entry& entry : FEntries) sizes.push_back({entry.Width, entry.Height, entry.LayoutDepth});
     return sizes;
   }
 
@@ -95,12 +95,12 @@ class ResizeRecorder {
 // ---------------------------------------------------------------- geometry
 
 struct GeometryRow {
-  const char* name;
-  int clientWidth, clientHeight;
-  int pbWidth, pbHeight;
-  int centerX;
-  int captionLeft;
-  int bufferWidth, bufferHeight;
+  const char* Name;
+  int ClientWidth, ClientHeight;
+  int PbWidth, PbHeight;
+  int CenterX;
+  int CaptionLeft;
+  int BufferWidth, BufferHeight;
 };
 
 const GeometryRow kGeometry[] = {
@@ -113,8 +113,8 @@ const GeometryRow kGeometry[] = {
 };
 
 void ExpectGeometry(TMainForm* form, const GeometryRow& row) {
-  const int cw = row.clientWidth;
-  const int ch = row.clientHeight;
+  const int cw = row.ClientWidth;
+  const int ch = row.ClientHeight;
   EXPECT_EQ(form->ClientWidth(), cw);
   EXPECT_EQ(form->ClientHeight(), ch);
   ExpectBounds(form->pnMain, 0, 0, cw, ch, "pnMain");
@@ -124,20 +124,20 @@ void ExpectGeometry(TMainForm* form, const GeometryRow& row) {
   ExpectBounds(form->pnBottom, 1, ch - 43, cw - 2, 42, "pnBottom");
   ExpectBounds(form->pnLeft, 1, 33, 241, ch - 76, "pnLeft");
   ExpectBounds(form->pnRight, cw - 74, 33, 73, ch - 76, "pnRight");
-  ExpectBounds(form->pb, 242, 33, row.pbWidth, row.pbHeight, "pb");
-  EXPECT_EQ(form->CenterX(), row.centerX);
-  ExpectBounds(form->Xl, row.captionLeft, 2, 185, 14, "Xl");
-  ExpectBounds(form->Yl, row.captionLeft, 17, 185, 14, "Yl");
+  ExpectBounds(form->pb, 242, 33, row.PbWidth, row.PbHeight, "pb");
+  EXPECT_EQ(form->CenterX(), row.CenterX);
+  ExpectBounds(form->Xl, row.CaptionLeft, 2, 185, 14, "Xl");
+  ExpectBounds(form->Yl, row.CaptionLeft, 17, 185, 14, "Yl");
   ASSERT_NE(form->Buffer(), nullptr);
-  EXPECT_EQ(form->Buffer()->Width(), row.bufferWidth);
-  EXPECT_EQ(form->Buffer()->Height(), row.bufferHeight);
+  EXPECT_EQ(form->Buffer()->Width(), row.BufferWidth);
+  EXPECT_EQ(form->Buffer()->Height(), row.BufferHeight);
 }
 
 TEST(Layout, DockedGeometryAtEachClientSize) {
   auto form = CreateMainForm();
   for (const GeometryRow& row : kGeometry) {
-    SCOPED_TRACE(row.name);
-    form->SetClientSize(row.clientWidth, row.clientHeight);  // lays out before it returns
+    SCOPED_TRACE(row.Name);
+    form->SetClientSize(row.ClientWidth, row.ClientHeight);  // lays out before it returns
     ExpectGeometry(form.get(), row);
   }
 }
@@ -145,10 +145,10 @@ TEST(Layout, DockedGeometryAtEachClientSize) {
 TEST(Layout, ResizesFromTheWindowSystemLayOutTheSame) {
   auto form = CreateMainForm();
   for (const GeometryRow& row : kGeometry) {
-    SCOPED_TRACE(row.name);
-    driver::ResizeClient(form.get(), row.clientWidth, row.clientHeight);
+    SCOPED_TRACE(row.Name);
+    driver::ResizeClient(form.get(), row.ClientWidth, row.ClientHeight);
     ASSERT_TRUE(driver::PumpUntil([&] {
-      return form->ClientWidth() == row.clientWidth && form->ClientHeight() == row.clientHeight &&
+      return form->ClientWidth() == row.ClientWidth && form->ClientHeight() == row.ClientHeight &&
              form->LayoutDepth() == 0;
     }));
     ExpectGeometry(form.get(), row);
@@ -157,11 +157,11 @@ TEST(Layout, ResizesFromTheWindowSystemLayOutTheSame) {
 
 TEST(Layout, WindowIsKeptAtLeast500By500WidthFirst) {
   struct Case {
-    const char* name;
-    void (*resize)(TMainForm*);
+    const char* Name;
+    void (*Resize)(TMainForm*);
     // Outer sizes (frame included) and nesting of the resizes, in order.
-    std::vector<std::array<int, 3>> resizes;
-    int width, height;
+    std::vector<std::array<int, 3>> Resizes;
+    int Width, Height;
   };
   const Case cases[] = {
       {"300 x 700", [](TMainForm* f) { f->SetWidth(300); }, {{300, 700, 0}, {500, 700, 1}}, 500, 700},
@@ -173,7 +173,7 @@ TEST(Layout, WindowIsKeptAtLeast500By500WidthFirst) {
   };
   auto form = CreateMainForm();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     form->SetBounds(form->Left(), form->Top(), 800, 700);
     ASSERT_EQ(form->Width(), 800);
     ASSERT_EQ(form->Height(), 700);
@@ -183,21 +183,21 @@ TEST(Layout, WindowIsKeptAtLeast500By500WidthFirst) {
     std::vector<std::array<int, 3>> seen;
     {
       ResizeRecorder recorder(form.get());
-      c.resize(form.get());
+      c.Resize(form.get());
       seen = recorder.Sizes();
     }
     // Each correction is a resize of its own, laid out nested in the one
     // that found the window too small. (-1: the one-pixel client area.)
-    std::vector<std::array<int, 3>> expected = c.resizes;
+    std::vector<std::array<int, 3>> expected = c.Resizes;
     for (auto& entry : expected) {
       if (entry[0] < 0) entry[0] = 1 + frameWidth;
       if (entry[1] < 0) entry[1] = 1 + frameHeight;
     }
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(form->Width(), c.width);
-    EXPECT_EQ(form->Height(), c.height);
-    const int clientWidth = c.width - frameWidth;
-    const int clientHeight = c.height - frameHeight;
+    EXPECT_EQ(form->Width(), c.Width);
+    EXPECT_EQ(form->Height(), c.Height);
+    const int clientWidth = c.Width - frameWidth;
+    const int clientHeight = c.Height - frameHeight;
     EXPECT_EQ(form->ClientWidth(), clientWidth);
     EXPECT_EQ(form->ClientHeight(), clientHeight);
     EXPECT_EQ(form->pb->Width(), clientWidth - 316);
@@ -260,9 +260,9 @@ TEST(PanelColours, BlackUntilTheFirstLayoutAfterActivation) {
 
 TEST(PanelColours, SchemeButtonsColourTheSevenPanels) {
   struct Step {
-    const char* name;
-    TSpeedButton* TMainForm::*button;
-    TColor colour;
+    const char* Name;
+    TSpeedButton* TMainForm::*Button;
+    TColor Colour;
   };
   const Step steps[] = {
       {"1: button face", &TMainForm::cg, clBtnFace},
@@ -274,7 +274,7 @@ TEST(PanelColours, SchemeButtonsColourTheSevenPanels) {
   auto form = CreateMainForm();
   ASSERT_TRUE(form->cb->Down());
   for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
+    SCOPED_TRACE(step.Name);
     // Marks that only a layout removes: a foreign colour on every panel and a
     // white patch in the drawing area.
     for (const auto& [name, panel] : ColouredPanels(form.get())) panel->SetColor(clFuchsia);
@@ -282,12 +282,12 @@ TEST(PanelColours, SchemeButtonsColourTheSevenPanels) {
     form->pb->Canvas()->Brush.Color = clWhite;
     form->pb->Canvas()->FillRect(Rect(40, 40, 60, 60));
 
-    TSpeedButton* button = form.get()->*step.button;
+    TSpeedButton* button = form.get()->*step.Button;
     driver::PostClick(button);
     ASSERT_TRUE(driver::PumpUntil([&] { return form->PnTop->Color() != clFuchsia && form->LayoutDepth() == 0; }));
 
-    EXPECT_EQ(form->PanelColor(), step.colour);
-    ExpectPanelColour(form.get(), step.colour);
+    EXPECT_EQ(form->PanelColor(), step.Colour);
+    ExpectPanelColour(form.get(), step.Colour);
     EXPECT_EQ(form->pb->Canvas()->Pixel(50, 50), clBlack);
     // One exclusive group without an all-up state: the clicked one is down.
     EXPECT_EQ(form->cg->Down(), button == form->cg);
@@ -331,10 +331,10 @@ TEST(PanelColours, ThreeWhileDownStillLaysOutAndStopsTheFigure) {
 // ---------------------------------------------------------------- border
 
 struct BorderRow {
-  const char* name;
-  int clientWidth, clientHeight;
-  int width, height;             // of the drawing area
-  int innerRight, innerBottom;   // column and row of the innermost outline's far edges
+  const char* Name;
+  int ClientWidth, ClientHeight;
+  int Width, Height;            // of the drawing area
+  int InnerRight, InnerBottom;  // column and row of the innermost outline's far edges
 };
 
 TEST(FrameBorder, EightOutlinesInDeepeningRed) {
@@ -345,11 +345,11 @@ TEST(FrameBorder, EightOutlinesInDeepeningRed) {
   };
   auto form = CreateMainForm();
   for (const BorderRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    form->SetClientSize(row.clientWidth, row.clientHeight);
+    SCOPED_TRACE(row.Name);
+    form->SetClientSize(row.ClientWidth, row.ClientHeight);
     const TCanvas* canvas = form->pb->Canvas();
-    const int w = row.width;
-    const int h = row.height;
+    const int w = row.Width;
+    const int h = row.Height;
     ASSERT_EQ(form->pb->Width(), w);
     ASSERT_EQ(form->pb->Height(), h);
 
@@ -383,9 +383,9 @@ TEST(FrameBorder, EightOutlinesInDeepeningRed) {
     EXPECT_EQ(canvas->Pixel(0, h / 2), RGB(80, 0, 0));
     EXPECT_EQ(canvas->Pixel(1, h / 2), clBlack);
     EXPECT_EQ(canvas->Pixel(14, h / 2), RGB(192, 0, 0));
-    EXPECT_EQ(canvas->Pixel(row.innerRight, h / 2), RGB(192, 0, 0));
+    EXPECT_EQ(canvas->Pixel(row.InnerRight, h / 2), RGB(192, 0, 0));
     EXPECT_EQ(canvas->Pixel(w / 2, 14), RGB(192, 0, 0));
-    EXPECT_EQ(canvas->Pixel(w / 2, row.innerBottom), RGB(192, 0, 0));
+    EXPECT_EQ(canvas->Pixel(w / 2, row.InnerBottom), RGB(192, 0, 0));
     // The canvas keeps the last pen and the clear brush.
     EXPECT_EQ(canvas->Pen.Color, RGB(192, 0, 0));
     EXPECT_EQ(canvas->Brush.Style, TBrushStyle::bsClear);
@@ -423,9 +423,9 @@ TEST(Layout, DrawingAreaSqueezedWhileLayoutsAreAtTheirBoundKeepsAValidBuffer) {
   // A buffer was made for a drawing area with no width at all, and kept valid.
   int narrowest = 1 << 30;
   for (const ResizeRecorder::Entry& entry : recorder.Entries()) {
-    EXPECT_GE(entry.bufferWidth, 1);
-    EXPECT_GE(entry.bufferHeight, 1);
-    narrowest = std::min(narrowest, entry.bufferWidth);
+    EXPECT_GE(entry.BufferWidth, 1);
+    EXPECT_GE(entry.BufferHeight, 1);
+    narrowest = std::min(narrowest, entry.BufferWidth);
   }
   EXPECT_EQ(narrowest, 1);
   // The repeated layout ends at the corrected outer size of 500 x 500.
@@ -443,8 +443,8 @@ TEST(Layout, DrawingAreaSqueezedWhileLayoutsAreAtTheirBoundKeepsAValidBuffer) {
 // The preset grid as the form stores it: ten rows of touching buttons, the
 // odd presets at Left 99 and the even ones at Left 165.
 struct PresetGridRow {
-  int top;
-  int leftColumn, rightColumn;  // the presets, which are the buttons' captions and tags
+  int Top;
+  int LeftColumn, RightColumn;  // the presets, which are the buttons' captions and tags
 };
 const PresetGridRow kPresetGrid[] = {
     {170, 1, 2},   {187, 3, 4},   {204, 5, 6},   {221, 7, 8},   {238, 9, 10},
@@ -453,15 +453,15 @@ const PresetGridRow kPresetGrid[] = {
 
 TEST(StaticControls, TextFontAndHintOfEach) {
   struct Row {
-    std::string name;
-    const TControl* control;
-    const TControl* parent;
-    int left, top, width, height;  // left -1: placed by the layout; width -1: a label sized to its text
-    std::string text;
-    const char* fontName;
-    int fontPixels;
-    bool bold, italic;
-    const char* hint;  // nullptr: none stated
+    std::string Name;
+    const TControl* Control;
+    const TControl* Parent;
+    int Left, Top, Width, Height;  // left -1: placed by the layout; width -1: a label sized to its text
+    std::string Text;
+    const char* FontName;
+    int FontPixels;
+    bool Bold, Italic;
+    const char* Hint;  // nullptr: none stated
   };
   // Before the first tick, while the captions still hold their stored texts.
   auto form = CreateMainForm(false);
@@ -490,40 +490,40 @@ TEST(StaticControls, TextFontAndHintOfEach) {
       {"SpeedButton24", f.SpeedButton24, f.pnLeft, 205, 150, 24, 14, "21", "Arial", 11, true, true, nullptr},
   };
   for (const PresetGridRow& grid : kPresetGrid)
-    for (const auto& [preset, left] : {std::pair{grid.leftColumn, 99}, std::pair{grid.rightColumn, 165}})
+    for (const auto& [preset, left] : {std::pair{grid.LeftColumn, 99}, std::pair{grid.RightColumn, 165}})
       rows.push_back({"preset " + std::to_string(preset), f.PresetButtons[std::size_t(preset - 1)], f.pnLeft, left,
-                      grid.top, 65, 17, std::to_string(preset), "Times New Roman", 11, true, false, nullptr});
+                      grid.Top, 65, 17, std::to_string(preset), "Times New Roman", 11, true, false, nullptr});
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const TControl* control = row.control;
-    EXPECT_EQ(control->Parent(), row.parent);
-    if (row.left >= 0) {
-      EXPECT_EQ(control->Left(), row.left);
+    SCOPED_TRACE(row.Name);
+    const TControl* control = row.Control;
+    EXPECT_EQ(control->Parent(), row.Parent);
+    if (row.Left >= 0) {
+      EXPECT_EQ(control->Left(), row.Left);
     }
-    EXPECT_EQ(control->Top(), row.top);
-    if (row.width >= 0) {
-      EXPECT_EQ(control->Width(), row.width);
-      EXPECT_EQ(control->Height(), row.height);
+    EXPECT_EQ(control->Top(), row.Top);
+    if (row.Width >= 0) {
+      EXPECT_EQ(control->Width(), row.Width);
+      EXPECT_EQ(control->Height(), row.Height);
     } else {
       // Sized to the text: as wide as its font draws it.
       const QFontMetrics metrics(control->Widget()->font());
-      EXPECT_EQ(control->Width(), metrics.horizontalAdvance(QString::fromStdString(row.text)));
+      EXPECT_EQ(control->Width(), metrics.horizontalAdvance(QString::fromStdString(row.Text)));
       EXPECT_GT(control->Height(), 0);
     }
     if (const auto* label = dynamic_cast<const TLabel*>(control)) {
-      EXPECT_EQ(label->AutoSize(), row.width < 0);
+      EXPECT_EQ(label->AutoSize(), row.Width < 0);
     }
-    EXPECT_EQ(control->Caption(), row.text);
-    EXPECT_EQ(control->Font().Name, row.fontName);
-    EXPECT_EQ(control->Font().Height, -row.fontPixels);
-    EXPECT_EQ((control->Font().Style & fsBold) != 0, row.bold);
-    EXPECT_EQ((control->Font().Style & fsItalic) != 0, row.italic);
-    EXPECT_EQ(control->Widget()->font().pixelSize(), row.fontPixels);
-    EXPECT_EQ(control->Widget()->font().bold(), row.bold);
-    EXPECT_EQ(control->Widget()->font().italic(), row.italic);
-    if (row.hint) {
-      EXPECT_EQ(control->Hint(), row.hint);
-      EXPECT_EQ(control->Widget()->toolTip().toStdString(), row.hint);  // shown as a tooltip
+    EXPECT_EQ(control->Caption(), row.Text);
+    EXPECT_EQ(control->Font().Name, row.FontName);
+    EXPECT_EQ(control->Font().Height, -row.FontPixels);
+    EXPECT_EQ((control->Font().Style & fsBold) != 0, row.Bold);
+    EXPECT_EQ((control->Font().Style & fsItalic) != 0, row.Italic);
+    EXPECT_EQ(control->Widget()->font().pixelSize(), row.FontPixels);
+    EXPECT_EQ(control->Widget()->font().bold(), row.Bold);
+    EXPECT_EQ(control->Widget()->font().italic(), row.Italic);
+    if (row.Hint) {
+      EXPECT_EQ(control->Hint(), row.Hint);
+      EXPECT_EQ(control->Widget()->toolTip().toStdString(), row.Hint);  // shown as a tooltip
     }
   }
 }
@@ -532,14 +532,14 @@ TEST(StaticControls, TextFontAndHintOfEach) {
 // click reaches a handler of the form.
 TEST(StaticControls, SpeedButtonsFlatGroupsTagsAndHandlers) {
   struct Row {
-    std::string name;
-    const TSpeedButton* button;
-    bool flat;
-    int groupIndex;
-    bool allowAllUp;
-    bool downAtStart;
-    int tag;
-    bool handled;  // false: no click handler (the toggles are only read)
+    std::string Name;
+    const TSpeedButton* Button;
+    bool Flat;
+    int GroupIndex;
+    bool AllowAllUp;
+    bool DownAtStart;
+    int Tag;
+    bool Handled;  // false: no click handler (the toggles are only read)
   };
   auto form = CreateMainForm(false);
   const TMainForm& f = *form;
@@ -559,13 +559,13 @@ TEST(StaticControls, SpeedButtonsFlatGroupsTagsAndHandlers) {
     rows.push_back({"preset " + std::to_string(preset), f.PresetButtons[std::size_t(preset - 1)], false, 0, false,
                     false, preset, true});
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.button->Flat(), row.flat);
-    EXPECT_EQ(row.button->GroupIndex(), row.groupIndex);
-    EXPECT_EQ(row.button->AllowAllUp(), row.allowAllUp);
-    EXPECT_EQ(row.button->Down(), row.downAtStart);
-    EXPECT_EQ(row.button->Tag(), row.tag);
-    EXPECT_EQ(bool(row.button->OnClick), row.handled);
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.Button->Flat(), row.Flat);
+    EXPECT_EQ(row.Button->GroupIndex(), row.GroupIndex);
+    EXPECT_EQ(row.Button->AllowAllUp(), row.AllowAllUp);
+    EXPECT_EQ(row.Button->Down(), row.DownAtStart);
+    EXPECT_EQ(row.Button->Tag(), row.Tag);
+    EXPECT_EQ(bool(row.Button->OnClick), row.Handled);
   }
   // ff and bnk are one group of pnLeft; sbPts is alone in its own.
   for (const TControl* sibling : f.pnLeft->Controls()) {
@@ -621,11 +621,11 @@ const char* const kStopPicture[16] = {
 
 TEST(StaticControls, PictureButtonsOnTheirPanelWithTheirPicturesAndTooltips) {
   struct Row {
-    const char* name;
-    const TSpeedButton* button;
-    int left;
-    const char* hint;
-    const char* const* picture;
+    const char* Name;
+    const TSpeedButton* Button;
+    int Left;
+    const char* Hint;
+    const char* const* Picture;
   };
   auto form = CreateMainForm(false);
   const Row rows[] = {
@@ -633,13 +633,13 @@ TEST(StaticControls, PictureButtonsOnTheirPanelWithTheirPicturesAndTooltips) {
       {"SpeedButton50", form->SpeedButton50, 50, "Stop Playing", kStopPicture},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.button->Parent(), form->pnMidBottom);
-    ExpectBounds(row.button, row.left, 8, 31, 20, row.name);
-    EXPECT_EQ(row.button->Caption(), "");
-    EXPECT_EQ(row.button->Hint(), row.hint);
-    EXPECT_EQ(row.button->Widget()->toolTip().toStdString(), row.hint);
-    const auto* widget = static_cast<const QToolButton*>(row.button->Widget());
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.Button->Parent(), form->pnMidBottom);
+    ExpectBounds(row.Button, row.Left, 8, 31, 20, row.Name);
+    EXPECT_EQ(row.Button->Caption(), "");
+    EXPECT_EQ(row.Button->Hint(), row.Hint);
+    EXPECT_EQ(row.Button->Widget()->toolTip().toStdString(), row.Hint);
+    const auto* widget = static_cast<const QToolButton*>(row.Button->Widget());
     EXPECT_EQ(widget->toolButtonStyle(), Qt::ToolButtonIconOnly);
     ASSERT_EQ(widget->iconSize(), QSize(16, 16));
     const QImage shown = widget->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -649,7 +649,7 @@ TEST(StaticControls, PictureButtonsOnTheirPanelWithTheirPicturesAndTooltips) {
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
         const QRgb pixel = shown.pixel(x, y);
-        const char expected = row.picture[y][x];
+        const char expected = row.Picture[y][x];
         const bool right = expected == '.'   ? qAlpha(pixel) == 0
                            : expected == 'R' ? pixel == qRgba(255, 0, 0, 255)
                                              : pixel == qRgba(0, 0, 0, 255);
@@ -663,10 +663,10 @@ TEST(StaticControls, PictureButtonsOnTheirPanelWithTheirPicturesAndTooltips) {
 
 TEST(StaticControls, PanelsAndBevels) {
   struct Row {
-    const char* name;
-    TControl* control;
-    TControl* parent;
-    int left, top, width, height;  // -1: placed by docking
+    const char* Name;
+    TControl* Control;
+    TControl* Parent;
+    int Left, Top, Width, Height;  // -1: placed by docking
   };
   auto form = CreateMainForm(false);
   const Row rows[] = {
@@ -683,19 +683,19 @@ TEST(StaticControls, PanelsAndBevels) {
       {"pb", form->pb, form->pnMain, -1, -1, -1, -1},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.control->Parent(), row.parent);
-    if (row.left >= 0) {
-      EXPECT_EQ(row.control->Left(), row.left);
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.Control->Parent(), row.Parent);
+    if (row.Left >= 0) {
+      EXPECT_EQ(row.Control->Left(), row.Left);
     }
-    if (row.top >= 0) {
-      EXPECT_EQ(row.control->Top(), row.top);
+    if (row.Top >= 0) {
+      EXPECT_EQ(row.Control->Top(), row.Top);
     }
-    if (row.width >= 0) {
-      EXPECT_EQ(row.control->Width(), row.width);
+    if (row.Width >= 0) {
+      EXPECT_EQ(row.Control->Width(), row.Width);
     }
-    if (row.height >= 0) {
-      EXPECT_EQ(row.control->Height(), row.height);
+    if (row.Height >= 0) {
+      EXPECT_EQ(row.Control->Height(), row.Height);
     }
   }
   EXPECT_EQ(form->pnMain->Align(), TAlign::alClient);

@@ -38,12 +38,12 @@ void PressOn(TMainForm* form, TRxSlider* slider, int key) {
 // The oscillator and gain sliders, and the marker spacing slider sFP.
 TEST(StoredSliders, RangesValuesAtStartOrientationAndHint) {
   struct Row {
-    const char* name;
-    TRxSlider* slider;
-    TSliderOrientation orientation;
-    int left, top, width, height;
-    int minValue, maxValue;
-    int valueAtStart;
+    const char* Name;
+    TRxSlider* Slider;
+    TSliderOrientation Orientation;
+    int Left, Top, Width, Height;
+    int MinValue, MaxValue;
+    int ValueAtStart;
   };
   using enum TSliderOrientation;
   // Before the demonstration loads its settings.
@@ -60,17 +60,17 @@ TEST(StoredSliders, RangesValuesAtStartOrientationAndHint) {
       {"sFP", form->sFP, soHorizontal, 3, 410, 230, 15, 1, 100, 50},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const TRxSlider* slider = row.slider;
+    SCOPED_TRACE(row.Name);
+    const TRxSlider* slider = row.Slider;
     EXPECT_EQ(slider->Parent(), form->pnLeft);
-    EXPECT_EQ(slider->Orientation(), row.orientation);
-    EXPECT_EQ(slider->Left(), row.left);
-    EXPECT_EQ(slider->Top(), row.top);
-    EXPECT_EQ(slider->Width(), row.width);
-    EXPECT_EQ(slider->Height(), row.height);
-    EXPECT_EQ(slider->MinValue(), row.minValue);
-    EXPECT_EQ(slider->MaxValue(), row.maxValue);
-    EXPECT_EQ(slider->Value(), row.valueAtStart);
+    EXPECT_EQ(slider->Orientation(), row.Orientation);
+    EXPECT_EQ(slider->Left(), row.Left);
+    EXPECT_EQ(slider->Top(), row.Top);
+    EXPECT_EQ(slider->Width(), row.Width);
+    EXPECT_EQ(slider->Height(), row.Height);
+    EXPECT_EQ(slider->MinValue(), row.MinValue);
+    EXPECT_EQ(slider->MaxValue(), row.MaxValue);
+    EXPECT_EQ(slider->Value(), row.ValueAtStart);
     EXPECT_EQ(slider->Increment(), 1);
     EXPECT_EQ(slider->Hint(), "File duration slider follows Fx Duration");
   }
@@ -78,11 +78,11 @@ TEST(StoredSliders, RangesValuesAtStartOrientationAndHint) {
 
 TEST(OscillatorReadouts, StoredTextsFontsAndHints) {
   struct Row {
-    const char* name;
-    TLabel* label;
-    const char* text;
-    int left, top;
-    int fontPixels;
+    const char* Name;
+    TLabel* Label;
+    const char* Text;
+    int Left, Top;
+    int FontPixels;
   };
   auto form = CreateMainForm(false);
   const Row rows[] = {
@@ -92,25 +92,25 @@ TEST(OscillatorReadouts, StoredTextsFontsAndHints) {
       {"Label7", form->Label7, "G3", 200, 14, 13},   {"Label8", form->Label8, "G4", 220, 14, 13},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.label->Parent(), form->pnLeft);
-    EXPECT_EQ(row.label->Caption(), row.text);
-    EXPECT_EQ(row.label->Left(), row.left);
-    EXPECT_EQ(row.label->Top(), row.top);
-    EXPECT_EQ(row.label->Font(), MakeFont("Times New Roman", -row.fontPixels, fsBold));
-    EXPECT_TRUE(row.label->AutoSize());
-    EXPECT_EQ(row.label->Hint(), "Pts per beam");
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.Label->Parent(), form->pnLeft);
+    EXPECT_EQ(row.Label->Caption(), row.Text);
+    EXPECT_EQ(row.Label->Left(), row.Left);
+    EXPECT_EQ(row.Label->Top(), row.Top);
+    EXPECT_EQ(row.Label->Font(), MakeFont("Times New Roman", -row.FontPixels, fsBold));
+    EXPECT_TRUE(row.Label->AutoSize());
+    EXPECT_EQ(row.Label->Hint(), "Pts per beam");
   }
 }
 
 TEST(OscillatorReadouts, EachStepSliderWritesItsReadoutAsABareNumber) {
   struct Row {
-    const char* name;
-    TRxSlider* TMainForm::*slider;
-    TLabel* TMainForm::*readout;
-    int before;  // set first, so that the value below is a change
-    int value;
-    const char* text;
+    const char* Name;
+    TRxSlider* TMainForm::*Slider;
+    TLabel* TMainForm::*Readout;
+    int Before;  // set first, so that the value below is a change
+    int Value;
+    const char* Text;
   };
   const Row rows[] = {
       {"S1 at its maximum", &TMainForm::S1, &TMainForm::lbA, 5, 10000, "Osc Z1 10000"},
@@ -123,13 +123,13 @@ TEST(OscillatorReadouts, EachStepSliderWritesItsReadoutAsABareNumber) {
   };
   auto form = CreateMainForm();
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TRxSlider* slider = form.get()->*row.slider;
-    TLabel* readout = form.get()->*row.readout;
-    slider->SetValue(row.before);
+    SCOPED_TRACE(row.Name);
+    TRxSlider* slider = form.get()->*row.Slider;
+    TLabel* readout = form.get()->*row.Readout;
+    slider->SetValue(row.Before);
     MarkReadouts(form.get());
-    slider->SetValue(row.value);
-    EXPECT_EQ(readout->Caption(), row.text);
+    slider->SetValue(row.Value);
+    EXPECT_EQ(readout->Caption(), row.Text);
     for (TLabel* other : Readouts(form.get())) {
       if (other == readout) continue;
       EXPECT_EQ(other->Caption(), kMarker);
@@ -150,16 +150,16 @@ TEST(OscillatorReadouts, ArrowKeysMoveAStepSliderByOne) {
 
 TEST(OscillatorReadouts, GainSlidersRewriteOnlyTheZ1Readout) {
   struct Row {
-    const char* name;
-    TRxSlider* TMainForm::*gain;
+    const char* Name;
+    TRxSlider* TMainForm::*Gain;
   };
   const Row rows[] = {
       {"sG1", &TMainForm::sG1}, {"sG2", &TMainForm::sG2}, {"sG3", &TMainForm::sG3}, {"sG4", &TMainForm::sG4}};
   auto form = CreateMainForm();
   form->S1->SetValue(4370);
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TRxSlider* gain = form.get()->*row.gain;
+    SCOPED_TRACE(row.Name);
+    TRxSlider* gain = form.get()->*row.Gain;
     MarkReadouts(form.get());
     // The minimum is at the bottom: the down key lowers the gain.
     const int before = gain->Value();
@@ -174,10 +174,10 @@ TEST(OscillatorReadouts, GainSlidersRewriteOnlyTheZ1Readout) {
 
 TEST(OscillatorReadouts, SettingTheValueASliderHoldsFiresNothing) {
   struct Row {
-    const char* name;
-    TRxSlider* TMainForm::*slider;
-    int value;  // set first; then set again, or clamped onto it
-    int again;
+    const char* Name;
+    TRxSlider* TMainForm::*Slider;
+    int Value;  // set first; then set again, or clamped onto it
+    int Again;
   };
   const Row rows[] = {
       {"S1 same value", &TMainForm::S1, 4370, 4370},
@@ -194,12 +194,12 @@ TEST(OscillatorReadouts, SettingTheValueASliderHoldsFiresNothing) {
   };
   auto form = CreateMainForm();
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TRxSlider* slider = form.get()->*row.slider;
-    slider->SetValue(row.value);
+    SCOPED_TRACE(row.Name);
+    TRxSlider* slider = form.get()->*row.Slider;
+    slider->SetValue(row.Value);
     MarkReadouts(form.get());
-    slider->SetValue(row.again);
-    EXPECT_EQ(slider->Value(), row.value);
+    slider->SetValue(row.Again);
+    EXPECT_EQ(slider->Value(), row.Value);
     for (TLabel* readout : Readouts(form.get())) EXPECT_EQ(readout->Caption(), kMarker);
   }
 }
@@ -208,11 +208,11 @@ TEST(OscillatorReadouts, SettingTheValueASliderHoldsFiresNothing) {
 
 TEST(FormulaButtons, EachButtonShowsItsFormula) {
   struct Row {
-    const char* name;
-    TRadioButton* TMainForm::*button;
-    int formula;
-    const char* x;
-    const char* y;
+    const char* Name;
+    TRadioButton* TMainForm::*Button;
+    int Formula;
+    const char* X;
+    const char* Y;
   };
   const Row rows[] = {
       {"r1", &TMainForm::r1, 1, "X=X1*X2*X3*X4*G1", "Y=Y1*Y2*Y3*Y4*G2"},
@@ -224,15 +224,15 @@ TEST(FormulaButtons, EachButtonShowsItsFormula) {
   auto form = CreateMainForm();
   ASSERT_TRUE(form->r3->Checked());
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    if (row.formula == 3) form->r1->SetChecked(true);  // so that r3 is a change
-    TRadioButton* button = form.get()->*row.button;
-    EXPECT_EQ(button->Caption(), std::to_string(row.formula));
+    SCOPED_TRACE(row.Name);
+    if (row.Formula == 3) form->r1->SetChecked(true);  // so that r3 is a change
+    TRadioButton* button = form.get()->*row.Button;
+    EXPECT_EQ(button->Caption(), std::to_string(row.Formula));
     driver::PostClick(button);
     ASSERT_TRUE(driver::PumpUntil([&] { return button->Checked(); }));
-    EXPECT_EQ(form->Xl->Caption(), row.x);
-    EXPECT_EQ(form->Yl->Caption(), row.y);
-    EXPECT_EQ(form->SelectedFormula(), row.formula);
+    EXPECT_EQ(form->Xl->Caption(), row.X);
+    EXPECT_EQ(form->Yl->Caption(), row.Y);
+    EXPECT_EQ(form->SelectedFormula(), row.Formula);
     int checked = 0;
     for (TRadioButton* radio : {form->r1, form->r2, form->r3, form->r4, form->r5}) checked += radio->Checked();
     EXPECT_EQ(checked, 1);
@@ -259,9 +259,9 @@ TEST(FormulaButtons, ReselectingTheSelectedFormulaRewritesNothing) {
 
 TEST(KeyboardOrder, TabWalksTheSlidersAndTheSelectedFormulaButton) {
   struct Row {
-    const char* name;
-    TRadioButton* TMainForm::*selected;
-    std::vector<std::string> order;  // the stops after S2, one per Tab
+    const char* Name;
+    TRadioButton* TMainForm::*Selected;
+    std::vector<std::string> Order;  // the stops after S2, one per Tab
   };
   const std::vector<std::string> gains{"sG1", "sG2", "sG3", "sG4", "S2"};
   auto with = [&](std::vector<std::string> head) {
@@ -284,18 +284,18 @@ TEST(KeyboardOrder, TabWalksTheSlidersAndTheSelectedFormulaButton) {
       {form->r4->Widget(), "r4"},   {form->r5->Widget(), "r5"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    (form.get()->*row.selected)->SetChecked(true);
+    SCOPED_TRACE(row.Name);
+    (form.get()->*row.Selected)->SetChecked(true);
     form->S2->Widget()->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(driver::PumpUntil([&] { return QApplication::focusWidget() == form->S2->Widget(); }));
     std::vector<std::string> stops;
-    for (std::size_t press = 0; press < row.order.size(); ++press) {
+    for (std::size_t press = 0; press < row.Order.size(); ++press) {
       driver::PostKey(form->Widget(), Qt::Key_Tab);
       driver::Pump(3);
       const auto found = names.find(QApplication::focusWidget());
       stops.push_back(found == names.end() ? "(another widget)" : found->second);
     }
-    EXPECT_EQ(stops, row.order);
+    EXPECT_EQ(stops, row.Order);
   }
 }
 

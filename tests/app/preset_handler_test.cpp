@@ -48,12 +48,12 @@ void ClickPreset(TMainForm* form, TSpeedButton* button) {
 
 // The state the drawing loop finds at its first pump, before the first point.
 struct FirstPass {
-  bool seen = false;
-  int runDepth = 0;
-  bool stopRequested = true;
-  engine::TPhases phase{};
+  bool Seen = false;
+  int RunDepth = 0;
+  bool StopRequested = true;
+  engine::TPhases Phase{};
   int S1 = -1, S2 = -1, s3 = -1, S4 = -1;
-  int formula = 0;
+  int Formula = 0;
 };
 
 // Looks at the first pass of the run that `start` begins, from a watch in
@@ -64,22 +64,22 @@ FirstPass RunAndWatch(TMainForm* form, const std::function<void()>& start, bool 
   const int outer = form->RunDepth();
   FirstPass first;
   driver::TPumpWatch watch([&] {
-    if (first.seen || form->RunDepth() <= outer) return;
-    first.seen = true;
-    first.runDepth = form->RunDepth();
-    first.stopRequested = form->StopRequested();
-    first.phase = form->Phase();
+    if (first.Seen || form->RunDepth() <= outer) return;
+    first.Seen = true;
+    first.RunDepth = form->RunDepth();
+    first.StopRequested = form->StopRequested();
+    first.Phase = form->Phase();
     first.S1 = form->S1->Value();
     first.S2 = form->S2->Value();
     first.s3 = form->s3->Value();
     first.S4 = form->S4->Value();
-    first.formula = form->SelectedFormula();
+    first.Formula = form->SelectedFormula();
     if (stopAtOnce) form->SpeedButton50Click(nullptr);
   });
   watch.Start();
   driver::RunStopper stopper(form, stopAfter);
   start();
-  EXPECT_TRUE(driver::PumpUntil([&] { return first.seen && form->RunDepth() == outer; }));
+  EXPECT_TRUE(driver::PumpUntil([&] { return first.Seen && form->RunDepth() == outer; }));
   return first;
 }
 
@@ -109,10 +109,10 @@ void LoadUnusedSettings(TMainForm* form) {
 
 TEST(PresetClick, TheBankToggleChoosesTheEntry) {
   struct Row {
-    const char* name;
-    bool bankDown;
-    int preset;
-    Settings expected;
+    const char* Name;
+    bool BankDown;
+    int Preset;
+    Settings Expected;
     const char* readouts[4];
   };
   const Row rows[] = {
@@ -130,26 +130,26 @@ TEST(PresetClick, TheBankToggleChoosesTheEntry) {
   };
   auto form = CreateMainForm();
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(row.Name);
     LoadUnusedSettings(form.get());
-    SetToggle(form->bnk, row.bankDown);
-    ClickPreset(form.get(), driver::PresetButton(form.get(), row.preset));
-    EXPECT_EQ(form->Lbl->Caption(), std::to_string(row.preset));
-    EXPECT_EQ(SettingsOf(form.get()), row.expected);
+    SetToggle(form->bnk, row.BankDown);
+    ClickPreset(form.get(), driver::PresetButton(form.get(), row.Preset));
+    EXPECT_EQ(form->Lbl->Caption(), std::to_string(row.Preset));
+    EXPECT_EQ(SettingsOf(form.get()), row.Expected);
     EXPECT_EQ(form->lbA->Caption(), row.readouts[0]);
     EXPECT_EQ(form->lbB->Caption(), row.readouts[1]);
     EXPECT_EQ(form->lbC->Caption(), row.readouts[2]);
     EXPECT_EQ(form->lbD->Caption(), row.readouts[3]);
-    EXPECT_EQ(form->bnk->Down(), row.bankDown);  // only read by the click
+    EXPECT_EQ(form->bnk->Down(), row.BankDown);  // only read by the click
   }
 }
 
 TEST(PresetClick, PhasesAreSetOrLeftBeforeTheFirstPoint) {
   struct Row {
-    const char* name;
-    bool bankDown;
-    int preset;
-    engine::TPhases phase;  // at the first point
+    const char* Name;
+    bool BankDown;
+    int Preset;
+    engine::TPhases Phase;  // at the first point
   };
   const engine::TPhases before{0.5, 0.25, 0.125, 2.0};
   const Row rows[] = {
@@ -163,14 +163,14 @@ TEST(PresetClick, PhasesAreSetOrLeftBeforeTheFirstPoint) {
   };
   auto form = CreateMainForm();
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    SetToggle(form->bnk, row.bankDown);
+    SCOPED_TRACE(row.Name);
+    SetToggle(form->bnk, row.BankDown);
     form->SetPhase(before);
-    TSpeedButton* button = driver::PresetButton(form.get(), row.preset);
+    TSpeedButton* button = driver::PresetButton(form.get(), row.Preset);
     const FirstPass first = RunAndWatch(form.get(), [&] { button->Click(); });
-    ASSERT_TRUE(first.seen);
-    EXPECT_EQ(first.runDepth, 1);
-    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(first.phase[k], row.phase[k]) << "Z" << k + 1;  // exactly
+    ASSERT_TRUE(first.Seen);
+    EXPECT_EQ(first.RunDepth, 1);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(first.Phase[k], row.Phase[k]) << "Z" << k + 1;  // exactly
   }
 }
 
@@ -192,10 +192,10 @@ TEST(PresetClick, APresetEqualToTheSettingsRewritesOnlyItsNumberAndPlays) {
     EXPECT_EQ(form->Xl->Caption(), kMarker);
     EXPECT_EQ(form->Yl->Caption(), kMarker);
     // It played: a run had begun, with the stop request cleared.
-    ASSERT_TRUE(first.seen);
-    EXPECT_EQ(first.runDepth, 1);
-    EXPECT_FALSE(first.stopRequested);
-    EXPECT_EQ(first.phase, (engine::TPhases{0, 0, M_PI / 4, 0}));
+    ASSERT_TRUE(first.Seen);
+    EXPECT_EQ(first.RunDepth, 1);
+    EXPECT_FALSE(first.StopRequested);
+    EXPECT_EQ(first.Phase, (engine::TPhases{0, 0, M_PI / 4, 0}));
   }
 }
 
@@ -209,11 +209,11 @@ TEST(PresetClick, WithoutPhasesTheSecondRunStartsWhereTheFirstEnded) {
   const engine::TPhases accumulated = form->Phase();
   const FirstPass second = RunAndWatch(form.get(), [&] { button->Click(); }, false);
 
-  ASSERT_TRUE(first.seen && second.seen);
-  EXPECT_EQ(first.phase, start);
+  ASSERT_TRUE(first.Seen && second.Seen);
+  EXPECT_EQ(first.Phase, start);
   EXPECT_NE(accumulated, start);
   EXPECT_GT(accumulated[0], start[0]);
-  EXPECT_EQ(second.phase, accumulated);
+  EXPECT_EQ(second.Phase, accumulated);
 }
 
 TEST(PresetClick, WithPhasesEveryRunStartsFromThem) {
@@ -225,9 +225,9 @@ TEST(PresetClick, WithPhasesEveryRunStartsFromThem) {
   const FirstPass second = RunAndWatch(form.get(), [&] { button->Click(); }, false);
 
   const engine::TPhases preset{M_PI / 4, 0, 0, 0};
-  EXPECT_EQ(first.phase, preset);
+  EXPECT_EQ(first.Phase, preset);
   EXPECT_NE(accumulated, preset);
-  EXPECT_EQ(second.phase, preset);
+  EXPECT_EQ(second.Phase, preset);
 }
 
 TEST(PresetClick, DuringARunStartsANestedRunThatUsesThePresetAtOnce) {
@@ -243,11 +243,11 @@ TEST(PresetClick, DuringARunStartsANestedRunThatUsesThePresetAtOnce) {
   form->playClick(nullptr);
 
   EXPECT_FALSE(fallback.Fired());
-  ASSERT_TRUE(nested.seen);
-  EXPECT_EQ(nested.runDepth, 2);
-  EXPECT_FALSE(nested.stopRequested);
-  EXPECT_EQ(nested.phase, (engine::TPhases{0, 0, M_PI / 4, 0}));
-  EXPECT_EQ((Settings{nested.S1, nested.S2, nested.s3, nested.S4, nested.formula}), (Settings{4080, 768, 0, 1, 3}));
+  ASSERT_TRUE(nested.Seen);
+  EXPECT_EQ(nested.RunDepth, 2);
+  EXPECT_FALSE(nested.StopRequested);
+  EXPECT_EQ(nested.Phase, (engine::TPhases{0, 0, M_PI / 4, 0}));
+  EXPECT_EQ((Settings{nested.S1, nested.S2, nested.s3, nested.S4, nested.Formula}), (Settings{4080, 768, 0, 1, 3}));
   // The stop ended the nested run and, in turn, the one it interrupted.
   EXPECT_EQ(form->RunDepth(), 0);
   EXPECT_EQ(form->Lbl->Caption(), "7");
@@ -257,10 +257,10 @@ TEST(PresetClick, DuringARunStartsANestedRunThatUsesThePresetAtOnce) {
 
 TEST(BankToggle, ExclusiveWithFlicker) {
   struct Step {
-    const char* name;
-    TSpeedButton* TMainForm::*click;
-    bool bankDown;
-    bool flickerDown;
+    const char* Name;
+    TSpeedButton* TMainForm::*Click;
+    bool BankDown;
+    bool FlickerDown;
   };
   const Step steps[] = {
       {"Flicker down", &TMainForm::ff, false, true},
@@ -274,13 +274,13 @@ TEST(BankToggle, ExclusiveWithFlicker) {
   ASSERT_FALSE(form->bnk->Down());
   ASSERT_FALSE(form->ff->Down());
   for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    TSpeedButton* toggle = form.get()->*step.click;
+    SCOPED_TRACE(step.Name);
+    TSpeedButton* toggle = form.get()->*step.Click;
     const bool wasDown = toggle->Down();
     driver::PostClick(toggle);
     ASSERT_TRUE(driver::PumpUntil([&] { return toggle->Down() != wasDown; }));
-    EXPECT_EQ(form->bnk->Down(), step.bankDown);
-    EXPECT_EQ(form->ff->Down(), step.flickerDown);
+    EXPECT_EQ(form->bnk->Down(), step.BankDown);
+    EXPECT_EQ(form->ff->Down(), step.FlickerDown);
     EXPECT_EQ(form->Lbl->Caption(), "21");  // the toggles change no preset
   }
 }
@@ -299,8 +299,8 @@ TEST(BankToggle, FlickerReleasingBankMakesTheNextPresetComeFromBankA) {
 TEST(PresetClick, ASenderThatIsNotASpeedButtonIsRefusedBeforeAnythingChanges) {
   auto form = CreateMainForm();
   struct Row {
-    const char* name;
-    TObject* sender;
+    const char* Name;
+    TObject* Sender;
   };
   const Row rows[] = {
       {"a radio button", form->r1},
@@ -309,13 +309,13 @@ TEST(PresetClick, ASenderThatIsNotASpeedButtonIsRefusedBeforeAnythingChanges) {
       {"a label", form->Lbl},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(row.Name);
     form->Lbl->SetCaption(kMarker);
     const Settings settings = SettingsOf(form.get());
     const engine::TPhases phase = form->Phase();
     driver::ErrorReports reports;
     // As a click from Qt reaches it: through the one entry, which reports.
-    detail::CallFromQt([&] { form->Btn1Click(row.sender); });
+    detail::CallFromQt([&] { form->Btn1Click(row.Sender); });
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid class typecast"});
     EXPECT_EQ(form->Lbl->Caption(), kMarker);
     EXPECT_EQ(SettingsOf(form.get()), settings);
@@ -326,18 +326,18 @@ TEST(PresetClick, ASenderThatIsNotASpeedButtonIsRefusedBeforeAnythingChanges) {
 
 TEST(PresetClick, ANumberOutsideOneToTwentyOneShowsOnlyTheNumberAndStillPlays) {
   struct Row {
-    const char* name;
-    int tag;
+    const char* Name;
+    int Tag;
   };
   const Row rows[] = {{"tag 0", 0}, {"tag 22", 22}, {"a negative tag", -5}};
   auto form = CreateMainForm();
   TMainForm* f = form.get();
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(row.Name);
     // A speed button of the control column bound to the preset handler.
     auto* button = new TSpeedButton(f, f->pnLeft);
     button->SetBounds(4, 460, 30, 14);
-    button->SetTag(row.tag);
+    button->SetTag(row.Tag);
     button->OnClick = [f](TObject* sender) { f->Btn1Click(sender); };
 
     LoadUnusedSettings(f);
@@ -349,13 +349,13 @@ TEST(PresetClick, ANumberOutsideOneToTwentyOneShowsOnlyTheNumberAndStillPlays) {
 
     const FirstPass first = RunAndWatch(f, [&] { driver::PostClick(button); });
 
-    EXPECT_EQ(f->Lbl->Caption(), std::to_string(row.tag));
+    EXPECT_EQ(f->Lbl->Caption(), std::to_string(row.Tag));
     EXPECT_EQ(SettingsOf(f), settings);
     for (TLabel* label : {f->lbA, f->lbB, f->lbC, f->lbD}) EXPECT_EQ(label->Caption(), kMarker);
-    ASSERT_TRUE(first.seen);
-    EXPECT_EQ(first.runDepth, 1);
-    EXPECT_FALSE(first.stopRequested);
-    EXPECT_EQ(first.phase, phase);
+    ASSERT_TRUE(first.Seen);
+    EXPECT_EQ(first.RunDepth, 1);
+    EXPECT_FALSE(first.StopRequested);
+    EXPECT_EQ(first.Phase, phase);
     EXPECT_EQ(f->RunDepth(), 0);
   }
 }

@@ -21,9 +21,9 @@ TEST(MainWindowStartUp, DemonstrationLaunchesOnceAndStops) {
 TEST(MainWindowStartUp, StoredFacesDrawWithTheDesktopsFonts) {
   auto form = CreateMainForm();
   struct Case {
-    const char* name;
-    TControl* control;
-    const char* family;
+    const char* Name;
+    TControl* Control;
+    const char* Family;
   };
   const Case cases[] = {
       {"Label3, Times New Roman", form->Label3, "Liberation Serif"},
@@ -31,7 +31,7 @@ TEST(MainWindowStartUp, StoredFacesDrawWithTheDesktopsFonts) {
       {"the form, Default", form.get(), "Liberation Sans"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(QFontInfo(c.control->Widget()->font()).family().toStdString(), c.family);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(QFontInfo(c.Control->Widget()->font()).family().toStdString(), c.Family);
   }
 }

@@ -29,10 +29,10 @@ constexpr double kHalfRootTwo = 0.70710678118654752440;  // sqrt(2) / 2
 // ---------------------------------------------------------------- outputs
 
 struct OutputCase {
-  const char* name;
-  double phase;
-  double sine;
-  double cosine;
+  const char* Name;
+  double Phase;
+  double Sine;
+  double Cosine;
 };
 
 TEST(OscillatorOutputs, SineIsXAndCosineIsY) {
@@ -46,15 +46,15 @@ TEST(OscillatorOutputs, SineIsXAndCosineIsY) {
       {"negative quarter pi", -kPi / 4, -kHalfRootTwo, kHalfRootTwo},
   };
   for (const OutputCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     // Each oscillator has its own phase; put the case on each slot in turn
     // while the others hold distinct phases, so that no slot reads another's.
     for (std::size_t slot = 0; slot < 4; ++slot) {
       TPhases phases{0.1, 0.2, 0.3, 0.4};
-      phases[slot] = c.phase;
+      phases[slot] = c.Phase;
       const TOutputs outputs = engine::OutputsOf(phases);
-      EXPECT_NEAR(outputs.X[slot], c.sine, 1e-15) << "X" << slot + 1;
-      EXPECT_NEAR(outputs.Y[slot], c.cosine, 1e-15) << "Y" << slot + 1;
+      EXPECT_NEAR(outputs.X[slot], c.Sine, 1e-15) << "X" << slot + 1;
+      EXPECT_NEAR(outputs.Y[slot], c.Cosine, 1e-15) << "Y" << slot + 1;
       for (std::size_t other = 0; other < 4; ++other) {
         if (other == slot) continue;
         EXPECT_NEAR(outputs.X[other], std::sin(0.1 * double(other + 1)), 1e-15);
@@ -72,9 +72,9 @@ TEST(OscillatorOutputs, QuarterPiGivesHalfRootTwoOnBothAxes) {
 
 TEST(OscillatorGains, SliderPositionsInHundredths) {
   struct Case {
-    const char* name;
-    int g1, g2, g3, g4;
-    TGains expected;
+    const char* Name;
+    int G1, G2, G3, G4;
+    TGains Expected;
   };
   const Case cases[] = {
       {"all at the top", 100, 100, 100, 100, {1.0, 1.0, 1.0, 1.0}},
@@ -82,12 +82,12 @@ TEST(OscillatorGains, SliderPositionsInHundredths) {
       {"each its own", 37, 59, 83, 11, {0.37, 0.59, 0.83, 0.11}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TGains gains = engine::GainsOf(c.g1, c.g2, c.g3, c.g4);
-    EXPECT_EQ(gains.G1, c.expected.G1);
-    EXPECT_EQ(gains.G2, c.expected.G2);
-    EXPECT_EQ(gains.G3, c.expected.G3);
-    EXPECT_EQ(gains.G4, c.expected.G4);
+    SCOPED_TRACE(c.Name);
+    const TGains gains = engine::GainsOf(c.G1, c.G2, c.G3, c.G4);
+    EXPECT_EQ(gains.G1, c.Expected.G1);
+    EXPECT_EQ(gains.G2, c.Expected.G2);
+    EXPECT_EQ(gains.G3, c.Expected.G3);
+    EXPECT_EQ(gains.G4, c.Expected.G4);
   }
 }
 
@@ -108,12 +108,12 @@ class MixingFormulas : public ::testing::Test {
 
 TEST_F(MixingFormulas, EachFormulaFormsItsProductsLeftToRight) {
   struct Case {
-    const char* name;
-    int formula;
-    double x;                // the formula as its caption reads, grouped left to right
-    double y;
-    double xOtherGrouping;   // the same terms grouped from the right
-    double yOtherGrouping;
+    const char* Name;
+    int Formula;
+    double X;  // the formula as its caption reads, grouped left to right
+    double Y;
+    double XOtherGrouping;  // the same terms grouped from the right
+    double YOtherGrouping;
   };
   const Case cases[] = {
       {"1: X1*X2*X3*X4*G1, Y1*Y2*Y3*Y4*G2", 1,
@@ -130,13 +130,13 @@ TEST_F(MixingFormulas, EachFormulaFormsItsProductsLeftToRight) {
        (X1 * X2) + (X3 + X4), (Y1 * Y2) + (Y3 + Y4)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     // The phases are chosen so that the grouping shows in the result.
-    ASSERT_NE(c.x, c.xOtherGrouping);
-    ASSERT_NE(c.y, c.yOtherGrouping);
-    const TMixedPoint point = engine::Mix(c.formula, o, g);
-    EXPECT_EQ(point.X, c.x);
-    EXPECT_EQ(point.Y, c.y);
+    ASSERT_NE(c.X, c.XOtherGrouping);
+    ASSERT_NE(c.Y, c.YOtherGrouping);
+    const TMixedPoint point = engine::Mix(c.Formula, o, g);
+    EXPECT_EQ(point.X, c.X);
+    EXPECT_EQ(point.Y, c.Y);
   }
 }
 
@@ -200,9 +200,9 @@ TEST(MixingFormulaOne, NoGainOneCollapsesTheFigureOntoTheVerticalLine) {
 
 TEST(FormulaScale, EachFormulaHasItsScaleFactor) {
   struct Case {
-    const char* name;
-    int formula;
-    double scale;
+    const char* Name;
+    int Formula;
+    double Scale;
   };
   const Case cases[] = {
       {"formula 1", 1, 2.8},
@@ -212,8 +212,8 @@ TEST(FormulaScale, EachFormulaHasItsScaleFactor) {
       {"formula 5", 5, 2.0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(engine::ScaleOf(c.formula), c.scale);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(engine::ScaleOf(c.Formula), c.Scale);
   }
 }
 
@@ -227,12 +227,12 @@ TEST(DemonstrationFigure, FirstPointOnASixHundredPixelArea) {
 
 TEST(PixelOffset, ExactHalvesGoToTheEvenInteger) {
   struct Case {
-    const char* name;
-    double x;
-    double y;
-    double scale;
-    int width;
-    TPixelOffset expected;
+    const char* Name;
+    double X;
+    double Y;
+    double Scale;
+    int Width;
+    TPixelOffset Expected;
   };
   const Case cases[] = {
       // A width of 6 makes W / 6 exactly 1, so the product is X * scale.
@@ -246,19 +246,19 @@ TEST(PixelOffset, ExactHalvesGoToTheEvenInteger) {
       {"nearest otherwise", 2.7, -2.2, 1.0, 6, {3, -2}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(engine::PixelOffsetOf(TMixedPoint{c.x, c.y}, c.scale, c.width), c.expected);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(engine::PixelOffsetOf(TMixedPoint{c.X, c.Y}, c.Scale, c.Width), c.Expected);
   }
 }
 
 TEST(PixelOffset, ProductIsScaledPointTimesSixthOfTheWidth) {
   struct Case {
-    const char* name;
-    double x;
-    double scale;
-    int width;
-    double tie;    // (x * scale) * (width / 6), exactly
-    int expected;  // the even neighbour of the tie
+    const char* Name;
+    double X;
+    double Scale;
+    int Width;
+    double Tie;    // (x * scale) * (width / 6), exactly
+    int Expected;  // the even neighbour of the tie
   };
   // In each case (x * scale) * (width / 6) is an exact half, while the other
   // groupings, x * (scale * (width / 6)) and (x * scale * width) / 6, miss the
@@ -269,14 +269,14 @@ TEST(PixelOffset, ProductIsScaledPointTimesSixthOfTheWidth) {
       {"negative, scale 2.8 on 184", -1.9739906832298135, 2.8, 184, -169.5, -170},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const double sixth = c.width / 6.0;
-    ASSERT_EQ((c.x * c.scale) * sixth, c.tie);
-    ASSERT_NE(c.x * (c.scale * sixth), c.tie);
-    ASSERT_NE((c.x * c.scale * c.width) / 6.0, c.tie);
-    const TPixelOffset offset = engine::PixelOffsetOf(TMixedPoint{c.x, c.x}, c.scale, c.width);
-    EXPECT_EQ(offset.dx, c.expected);
-    EXPECT_EQ(offset.dy, c.expected);
+    SCOPED_TRACE(c.Name);
+    const double sixth = c.Width / 6.0;
+    ASSERT_EQ((c.X * c.Scale) * sixth, c.Tie);
+    ASSERT_NE(c.X * (c.Scale * sixth), c.Tie);
+    ASSERT_NE((c.X * c.Scale * c.Width) / 6.0, c.Tie);
+    const TPixelOffset offset = engine::PixelOffsetOf(TMixedPoint{c.X, c.X}, c.Scale, c.Width);
+    EXPECT_EQ(offset.dx, c.Expected);
+    EXPECT_EQ(offset.dy, c.Expected);
   }
 }
 
@@ -295,9 +295,9 @@ TEST(PixelOffset, BothAxesScaleWithTheWidth) {
 // by an ulp for many positions, the demonstration's 320 and 768 among them.)
 TEST(PhaseAdvance, StepsInMillionthsAndHundredThousandths) {
   struct Case {
-    const char* name;
-    TOscillatorSteps steps;
-    TPhases perPoint;
+    const char* Name;
+    TOscillatorSteps Steps;
+    TPhases PerPoint;
   };
   const Case cases[] = {
       {"one slider step each", {1, 1, 1, 1}, {1e-6, 1e-5, 1e-5, 1e-6}},
@@ -307,9 +307,9 @@ TEST(PhaseAdvance, StepsInMillionthsAndHundredThousandths) {
       {"all held", {0, 0, 0, 0}, {0.0, 0.0, 0.0, 0.0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TPhases steps = engine::StepsOf(c.steps);
-    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(steps[k], c.perPoint[k]) << "Z" << k + 1;
+    SCOPED_TRACE(c.Name);
+    const TPhases steps = engine::StepsOf(c.Steps);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(steps[k], c.PerPoint[k]) << "Z" << k + 1;
   }
 }
 
@@ -337,10 +337,10 @@ std::string Spelled(const Parts&... parts) {
 // is not zero, each exactly the decimal step (and its sum with the phase).
 TEST(PhaseAdvance, EverySliderPositionStepsByTheExactQuotient) {
   struct Oscillator {
-    const char* name;
-    int TOscillatorSteps::*slider;
-    int maximum;
-    int exponent;  // the step is position * 10^-exponent radians
+    const char* Name;
+    int TOscillatorSteps::*Slider;
+    int Maximum;
+    int Exponent;  // the step is position * 10^-exponent radians
   };
   const Oscillator oscillators[] = {
       {"Z1", &TOscillatorSteps::Z1, 10000, 6},
@@ -352,16 +352,16 @@ TEST(PhaseAdvance, EverySliderPositionStepsByTheExactQuotient) {
   const TPhases start{0.0009765625, 0.7853981633974483, 1.0471975511965979, 0.0078125};
   for (std::size_t k = 0; k < 4; ++k) {
     const Oscillator& oscillator = oscillators[k];
-    SCOPED_TRACE(oscillator.name);
+    SCOPED_TRACE(oscillator.Name);
     int stepMismatches = 0;
     int phaseMismatches = 0;
     int multiplicationWouldDiffer = 0;  // the sweep can tell S * 1e-6 from S / 10^6
     std::string firstStepMismatch, firstPhaseMismatch;
-    for (int position = 0; position <= oscillator.maximum; ++position) {
+    for (int position = 0; position <= oscillator.Maximum; ++position) {
       TOscillatorSteps steps;
-      steps.*oscillator.slider = position;
-      const double expected = DecimalStep(position, oscillator.exponent);
-      multiplicationWouldDiffer += position * (oscillator.exponent == 6 ? 1e-6 : 1e-5) != expected;
+      steps.*oscillator.Slider = position;
+      const double expected = DecimalStep(position, oscillator.Exponent);
+      multiplicationWouldDiffer += position * (oscillator.Exponent == 6 ? 1e-6 : 1e-5) != expected;
 
       const double step = engine::StepsOf(steps)[k];
       if (step != expected && stepMismatches++ == 0)

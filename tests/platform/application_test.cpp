@@ -64,9 +64,9 @@ class ProcessMessagesTest : public ::testing::Test {
 
 TEST_F(ProcessMessagesTest, OnePassDeliversEverythingPending) {
   struct Case {
-    const char* name;
-    std::function<void(CountingWidget&, bool& timerFired)> makePending;
-    std::function<bool(const CountingWidget&, bool timerFired)> delivered;
+    const char* Name;
+    std::function<void(CountingWidget&, bool& timerFired)> MakePending;
+    std::function<bool(const CountingWidget&, bool timerFired)> Delivered;
   };
   const Case cases[] = {
       {"PostedEvent",
@@ -84,14 +84,14 @@ TEST_F(ProcessMessagesTest, OnePassDeliversEverythingPending) {
        [](const CountingWidget& widget, bool) { return widget.paints == 1; }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     widget.paints = 0;
     widget.customEvents = 0;
     bool timerFired = false;
-    c.makePending(widget, timerFired);
-    EXPECT_FALSE(c.delivered(widget, timerFired));
+    c.MakePending(widget, timerFired);
+    EXPECT_FALSE(c.Delivered(widget, timerFired));
     Application->ProcessMessages();
-    EXPECT_TRUE(c.delivered(widget, timerFired));
+    EXPECT_TRUE(c.Delivered(widget, timerFired));
   }
 }
 
@@ -172,9 +172,9 @@ class DispatchTest : public ::testing::Test {
 
 TEST_F(DispatchTest, AFailingHandlerIsReportedAndTheProgramGoesOn) {
   struct Case {
-    const char* name;
-    std::function<void()> fail;
-    std::string expectedReport;
+    const char* Name;
+    std::function<void()> Fail;
+    std::string ExpectedReport;
   };
   const Case cases[] = {
       {"StandardError", [] { throw std::runtime_error("boom"); }, "boom"},
@@ -182,15 +182,15 @@ TEST_F(DispatchTest, AFailingHandlerIsReportedAndTheProgramGoesOn) {
       {"NotAnException", [] { throw 42; }, "Unknown error"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     driver::ErrorReports reports;
     int clicks = 0;
     button->OnClick = [&](TObject*) {
       ++clicks;
-      if (clicks == 1) c.fail();
+      if (clicks == 1) c.Fail();
     };
     Click();
-    EXPECT_EQ(reports.Messages(), std::vector<std::string>{c.expectedReport});
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{c.ExpectedReport});
     Click();
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(reports.Messages().size(), 1u);
@@ -276,9 +276,9 @@ TEST_F(DispatchTest, APictureShortageIsReportedOnceForEachSizeOfTheDrawingArea) 
   auto* paintBox = new TPaintBox(form.get(), form.get());
   paintBox->SetBounds(80, 10, 100, 80);
   struct Step {
-    const char* name;
-    std::function<void()> act;
-    std::size_t reports;
+    const char* Name;
+    std::function<void()> Act;
+    std::size_t Reports;
   };
   const auto failing = [&](std::function<void()> fail) {
     return [&, fail] {
@@ -307,9 +307,9 @@ TEST_F(DispatchTest, APictureShortageIsReportedOnceForEachSizeOfTheDrawingArea) 
   };
   driver::ErrorReports reports;
   for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.act();
-    EXPECT_EQ(reports.Messages().size(), step.reports);
+    SCOPED_TRACE(step.Name);
+    step.Act();
+    EXPECT_EQ(reports.Messages().size(), step.Reports);
   }
 }
 

@@ -96,10 +96,10 @@ TEST_F(RadioButtonTest, ParentsAreSeparateGroups) {
 }
 
 struct RadioCase {
-  const char* name;
-  int initiallyChecked;  // -1: none
-  int target;
-  bool expectClick;
+  const char* Name;
+  int InitiallyChecked;  // -1: none
+  int Target;
+  bool ExpectClick;
 };
 
 const RadioCase kRadioCases[] = {
@@ -110,35 +110,35 @@ const RadioCase kRadioCases[] = {
 
 TEST_F(RadioButtonTest, SetCheckedSelectsExclusivelyAndFiresOnceOnAChange) {
   for (const RadioCase& c : kRadioCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     for (TRadioButton* radio : a) radio->SetChecked(false);
-    if (c.initiallyChecked >= 0) a[std::size_t(c.initiallyChecked)]->SetChecked(true);
+    if (c.InitiallyChecked >= 0) a[std::size_t(c.InitiallyChecked)]->SetChecked(true);
     clicks.clear();
-    a[std::size_t(c.target)]->SetChecked(true);
-    EXPECT_EQ(CheckedOf(a), std::vector<int>{c.target});
-    EXPECT_EQ(clicks, c.expectClick ? std::vector<TObject*>{a[std::size_t(c.target)]} : std::vector<TObject*>{});
+    a[std::size_t(c.Target)]->SetChecked(true);
+    EXPECT_EQ(CheckedOf(a), std::vector<int>{c.Target});
+    EXPECT_EQ(clicks, c.ExpectClick ? std::vector<TObject*>{a[std::size_t(c.Target)]} : std::vector<TObject*>{});
   }
 }
 
 TEST_F(RadioButtonTest, AUserClickSelectsAndFiresOnlyOnAChange) {
   for (const RadioCase& c : kRadioCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     for (TRadioButton* radio : a) radio->SetChecked(false);
-    if (c.initiallyChecked >= 0) a[std::size_t(c.initiallyChecked)]->SetChecked(true);
+    if (c.InitiallyChecked >= 0) a[std::size_t(c.InitiallyChecked)]->SetChecked(true);
     clicks.clear();
-    driver::PostClick(a[std::size_t(c.target)], Qt::LeftButton, Qt::NoModifier, kRadioX, kRadioY);
+    driver::PostClick(a[std::size_t(c.Target)], Qt::LeftButton, Qt::NoModifier, kRadioX, kRadioY);
     driver::Pump(2);
-    EXPECT_EQ(CheckedOf(a), std::vector<int>{c.target});
-    EXPECT_EQ(clicks, c.expectClick ? std::vector<TObject*>{a[std::size_t(c.target)]} : std::vector<TObject*>{});
+    EXPECT_EQ(CheckedOf(a), std::vector<int>{c.Target});
+    EXPECT_EQ(clicks, c.ExpectClick ? std::vector<TObject*>{a[std::size_t(c.Target)]} : std::vector<TObject*>{});
   }
 }
 
 TEST_F(RadioButtonTest, ArrowKeysMoveTheCheckAndTheFocus) {
   struct Case {
-    const char* name;
-    int from;
-    int key;
-    int to;
+    const char* Name;
+    int From;
+    int Key;
+    int To;
   };
   const Case cases[] = {
       {"DownToTheNext", 0, Qt::Key_Down, 1},
@@ -148,16 +148,16 @@ TEST_F(RadioButtonTest, ArrowKeysMoveTheCheckAndTheFocus) {
   };
   b[0]->SetChecked(true);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    a[std::size_t(c.from)]->SetChecked(true);
-    a[std::size_t(c.from)]->Widget()->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), a[std::size_t(c.from)]->Widget());
+    SCOPED_TRACE(c.Name);
+    a[std::size_t(c.From)]->SetChecked(true);
+    a[std::size_t(c.From)]->Widget()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), a[std::size_t(c.From)]->Widget());
     clicks.clear();
-    driver::PostKey(form->Widget(), c.key);
+    driver::PostKey(form->Widget(), c.Key);
     driver::Pump(2);
-    EXPECT_EQ(CheckedOf(a), std::vector<int>{c.to});
-    EXPECT_EQ(clicks, std::vector<TObject*>{a[std::size_t(c.to)]});
-    EXPECT_EQ(QApplication::focusWidget(), a[std::size_t(c.to)]->Widget());
+    EXPECT_EQ(CheckedOf(a), std::vector<int>{c.To});
+    EXPECT_EQ(clicks, std::vector<TObject*>{a[std::size_t(c.To)]});
+    EXPECT_EQ(QApplication::focusWidget(), a[std::size_t(c.To)]->Widget());
     EXPECT_EQ(CheckedOf(b), std::vector<int>{0});  // the other group is untouched
   }
 }
@@ -229,11 +229,11 @@ TEST_F(SpeedButtonTest, GroupIndexZeroNeverLatchesButFiresEveryClick) {
 
 TEST_F(SpeedButtonTest, ClicksInAGroup) {
   struct Case {
-    const char* name;
-    bool allowAllUp;
-    int initiallyDown;  // -1: none
-    int clicked;
-    std::vector<int> expectedDown;
+    const char* Name;
+    bool AllowAllUp;
+    int InitiallyDown;  // -1: none
+    int Clicked;
+    std::vector<int> ExpectedDown;
   };
   const Case cases[] = {
       {"UpButtonWithNoneDown", false, -1, 0, {0}},
@@ -243,17 +243,17 @@ TEST_F(SpeedButtonTest, ClicksInAGroup) {
       {"DownButtonIsReleasedWithAllowAllUp", true, 1, 1, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     for (TSpeedButton* button : group) button->SetAllowAllUp(true);
     for (TSpeedButton* button : group) button->SetDown(false);
-    if (c.initiallyDown >= 0) group[std::size_t(c.initiallyDown)]->SetDown(true);
-    for (TSpeedButton* button : group) button->SetAllowAllUp(c.allowAllUp);
+    if (c.InitiallyDown >= 0) group[std::size_t(c.InitiallyDown)]->SetDown(true);
+    for (TSpeedButton* button : group) button->SetAllowAllUp(c.AllowAllUp);
     other->SetDown(true);
     clicks.clear();
-    driver::PostClick(group[std::size_t(c.clicked)]);
+    driver::PostClick(group[std::size_t(c.Clicked)]);
     driver::Pump(2);
-    EXPECT_EQ(DownOfGroup(), c.expectedDown);
-    EXPECT_EQ(clicks, std::vector<TObject*>{group[std::size_t(c.clicked)]});
+    EXPECT_EQ(DownOfGroup(), c.ExpectedDown);
+    EXPECT_EQ(clicks, std::vector<TObject*>{group[std::size_t(c.Clicked)]});
     // The same GroupIndex on another parent is another group.
     EXPECT_TRUE(other->Down());
   }

@@ -45,9 +45,9 @@ class DockingTest : public ::testing::Test {
 };
 
 struct DockingCase {
-  const char* name;
-  int width, height;
-  TRect top, bottom, left, right, client;
+  const char* Name;
+  int Width, Height;
+  TRect Top, Bottom, Left, Right, Client;
 };
 
 // Rect(left, top, right, bottom), right and bottom exclusive; the bevel takes
@@ -65,13 +65,13 @@ const DockingCase kDockingCases[] = {
 
 TEST_F(DockingTest, ParentSizesAndTheRectanglesOfTheChildren) {
   for (const DockingCase& c : kDockingCases) {
-    SCOPED_TRACE(c.name);
-    parent->SetBounds(0, 0, c.width, c.height);
-    EXPECT_EQ(top->BoundsRect(), c.top);
-    EXPECT_EQ(bottom->BoundsRect(), c.bottom);
-    EXPECT_EQ(left->BoundsRect(), c.left);
-    EXPECT_EQ(right->BoundsRect(), c.right);
-    EXPECT_EQ(client->BoundsRect(), c.client);
+    SCOPED_TRACE(c.Name);
+    parent->SetBounds(0, 0, c.Width, c.Height);
+    EXPECT_EQ(top->BoundsRect(), c.Top);
+    EXPECT_EQ(bottom->BoundsRect(), c.Bottom);
+    EXPECT_EQ(left->BoundsRect(), c.Left);
+    EXPECT_EQ(right->BoundsRect(), c.Right);
+    EXPECT_EQ(client->BoundsRect(), c.Client);
     // The widgets are where the controls say.
     const TRect r = client->BoundsRect();
     EXPECT_EQ(client->Widget()->geometry(), QRect(r.Left, r.Top, r.Width(), r.Height()));

@@ -101,8 +101,8 @@ void QueueWindowSystemKey(QWidget& widget, Qt::Key key) {
 // running then within a second.
 TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
   struct Case {
-    const char* name;
-    std::function<bool(RecordingWidget&)> pendingThenOnePump;
+    const char* Name;
+    std::function<bool(RecordingWidget&)> PendingThenOnePump;
   };
   const Case cases[] = {
       {"PostedEvent",
@@ -254,10 +254,10 @@ TEST_P(EventDispatcherTest, TheVeryNextPumpSeesWhatIsPending) {
        }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     widget.keys.clear();
     widget.customEvents = 0;
-    EXPECT_TRUE(c.pendingThenOnePump(widget));
+    EXPECT_TRUE(c.PendingThenOnePump(widget));
     widget.onKey = nullptr;
     widget.onCustomEvent = nullptr;
     driver::PumpFor(5ms);
@@ -324,9 +324,9 @@ TEST_P(EventDispatcherTest, TheNextPumpAfterALongStepSeesATimerItMadeDue) {
   QTimer other;
   QPointer<QObject> withTimer;
   struct Case {
-    const char* name;
-    std::function<void()> beforeTheTimer;  // may be empty
-    std::function<void(RecordingWidget&, Clock::time_point pastDeadline)> stepPastDeadline;
+    const char* Name;
+    std::function<void()> BeforeTheTimer;  // may be empty
+    std::function<void(RecordingWidget&, Clock::time_point pastDeadline)> StepPastDeadline;
   };
   const Case cases[] = {
       {"LongStepDone",
@@ -375,11 +375,11 @@ TEST_P(EventDispatcherTest, TheNextPumpAfterALongStepSeesATimerItMadeDue) {
   constexpr int kAttempts = 3;  // a stalled machine may let the timer come early
   for (const Case& c : cases) {
     for (const int pumpsBefore : kPhases) {
-      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(pumpsBefore) + " pumps before the step");
+      SCOPED_TRACE(std::string(c.Name) + ", " + std::to_string(pumpsBefore) + " pumps before the step");
       bool judged = false;
       for (int attempt = 0; attempt < kAttempts && !judged; ++attempt) {
         widget.keys.clear();
-        if (c.beforeTheTimer) c.beforeTheTimer();
+        if (c.BeforeTheTimer) c.BeforeTheTimer();
         bool fired = false;
         QTimer timer;
         timer.setSingleShot(true);
@@ -388,7 +388,7 @@ TEST_P(EventDispatcherTest, TheNextPumpAfterALongStepSeesATimerItMadeDue) {
         timer.start(kInterval);
         const auto pastDeadline = Clock::now() + kInterval + std::chrono::milliseconds(1);
         for (int pump = 0; pump < pumpsBefore; ++pump) Application->ProcessMessages();
-        c.stepPastDeadline(widget, pastDeadline);
+        c.StepPastDeadline(widget, pastDeadline);
         widget.onKey = nullptr;
         if (fired) {  // before the pump under test: no judgement, once more
           other.stop();

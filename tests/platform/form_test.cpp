@@ -252,9 +252,9 @@ class FormTest : public ::testing::Test {
 
 TEST_F(FormTest, OnResizeComesWithTheChildrenAlreadyDocked) {
   struct Case {
-    const char* name;
-    bool fromWindowSystem;
-    int width, height;
+    const char* Name;
+    bool FromWindowSystem;
+    int Width, Height;
   };
   const Case cases[] = {
       {"FromCode", false, 320, 240},
@@ -263,18 +263,18 @@ TEST_F(FormTest, OnResizeComesWithTheChildrenAlreadyDocked) {
       {"FromTheWindowSystemSmaller", true, 150, 90},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     resizes = 0;
-    if (c.fromWindowSystem) {
-      form->Widget()->resize(c.width, c.height);
+    if (c.FromWindowSystem) {
+      form->Widget()->resize(c.Width, c.Height);
       ASSERT_TRUE(driver::PumpUntil([&] { return resizes > 0; }));
     } else {
-      form->SetClientSize(c.width, c.height);
+      form->SetClientSize(c.Width, c.Height);
       EXPECT_EQ(resizes, 1);  // at once, in the call
     }
-    EXPECT_EQ(form->ClientWidth(), c.width);
-    EXPECT_EQ(form->ClientHeight(), c.height);
-    EXPECT_EQ(clientSeen, Rect(0, 20, c.width, c.height));
+    EXPECT_EQ(form->ClientWidth(), c.Width);
+    EXPECT_EQ(form->ClientHeight(), c.Height);
+    EXPECT_EQ(clientSeen, Rect(0, 20, c.Width, c.Height));
     // The window system's later report of the same size changes nothing.
     const int resizesSoFar = resizes;
     driver::Pump(3);
@@ -284,23 +284,23 @@ TEST_F(FormTest, OnResizeComesWithTheChildrenAlreadyDocked) {
 
 TEST_F(FormTest, SetWidthResizesAtOnce) {
   struct Case {
-    const char* name;
-    int delta;
-    int expectedResizes;
+    const char* Name;
+    int Delta;
+    int ExpectedResizes;
   };
   const Case cases[] = {{"Narrower", -40, 1}, {"Wider", +60, 1}, {"SameWidth", 0, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     const int outer = form->Width();
     const int inner = form->ClientWidth();
     resizes = 0;
-    form->SetWidth(outer + c.delta);
-    EXPECT_EQ(resizes, c.expectedResizes);
-    EXPECT_EQ(form->Width(), outer + c.delta);
-    EXPECT_EQ(form->ClientWidth(), inner + c.delta);
-    EXPECT_EQ(clientSeen.Width(), inner + c.delta);
+    form->SetWidth(outer + c.Delta);
+    EXPECT_EQ(resizes, c.ExpectedResizes);
+    EXPECT_EQ(form->Width(), outer + c.Delta);
+    EXPECT_EQ(form->ClientWidth(), inner + c.Delta);
+    EXPECT_EQ(clientSeen.Width(), inner + c.Delta);
     driver::Pump(3);
-    EXPECT_EQ(resizes, c.expectedResizes);
+    EXPECT_EQ(resizes, c.ExpectedResizes);
   }
 }
 
@@ -325,11 +325,11 @@ TEST_F(FormTest, KeyPreviewSeesKeysBeforeTheFocusedControl) {
   auto* slider = new TRxSlider(form.get(), client, TSliderOrientation::soHorizontal);
   slider->SetBounds(10, 10, 200, 24);
   struct Case {
-    const char* name;
-    bool keyPreview;
-    bool swallow;
-    int expectedPreviews;
-    int expectedValue;
+    const char* Name;
+    bool KeyPreview;
+    bool Swallow;
+    int ExpectedPreviews;
+    int ExpectedValue;
   };
   const Case cases[] = {
       {"PreviewThenTheSlider", true, false, 1, 51},
@@ -337,7 +337,7 @@ TEST_F(FormTest, KeyPreviewSeesKeysBeforeTheFocusedControl) {
       {"NoPreview", false, false, 0, 51},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     slider->SetValue(50);
     slider->Widget()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), slider->Widget());
@@ -345,35 +345,35 @@ TEST_F(FormTest, KeyPreviewSeesKeysBeforeTheFocusedControl) {
     int valueSeen = -1;
     std::uint16_t keySeen = 0;
     TShiftState shiftSeen = 0xFF;
-    form->KeyPreview = c.keyPreview;
+    form->KeyPreview = c.KeyPreview;
     form->OnKeyDown = [&](TObject* sender, std::uint16_t& key, TShiftState shift) {
       EXPECT_EQ(sender, form.get());
       ++previews;
       keySeen = key;
       shiftSeen = shift;
       valueSeen = slider->Value();
-      if (c.swallow) key = 0;
+      if (c.Swallow) key = 0;
     };
     driver::PostKey(form->Widget(), Qt::Key_Right);
     driver::Pump(2);
-    EXPECT_EQ(previews, c.expectedPreviews);
-    if (c.expectedPreviews > 0) {
+    EXPECT_EQ(previews, c.ExpectedPreviews);
+    if (c.ExpectedPreviews > 0) {
       EXPECT_EQ(keySeen, VK_RIGHT);
       EXPECT_EQ(shiftSeen, 0);
       EXPECT_EQ(valueSeen, 50);  // the slider has not had it yet
     }
-    EXPECT_EQ(slider->Value(), c.expectedValue);
+    EXPECT_EQ(slider->Value(), c.ExpectedValue);
   }
   form->OnKeyDown = nullptr;
 }
 
 TEST_F(FormTest, KeyPreviewReportsShiftState) {
   struct Case {
-    const char* name;
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    std::uint16_t expectedKey;
-    TShiftState expectedShift;
+    const char* Name;
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    std::uint16_t ExpectedKey;
+    TShiftState ExpectedShift;
   };
   const Case cases[] = {
       {"LetterAlone", Qt::Key_A, Qt::NoModifier, 'A', 0},
@@ -383,12 +383,12 @@ TEST_F(FormTest, KeyPreviewReportsShiftState) {
   };
   form->KeyPreview = true;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     std::vector<std::pair<std::uint16_t, TShiftState>> seen;
     form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) { seen.emplace_back(key, shift); };
-    driver::PostKey(form->Widget(), c.key, c.modifiers);
+    driver::PostKey(form->Widget(), c.Key, c.Modifiers);
     driver::Pump(2);
-    const std::vector<std::pair<std::uint16_t, TShiftState>> expected = {{c.expectedKey, c.expectedShift}};
+    const std::vector<std::pair<std::uint16_t, TShiftState>> expected = {{c.ExpectedKey, c.ExpectedShift}};
     EXPECT_EQ(seen, expected);
   }
   form->OnKeyDown = nullptr;
@@ -441,10 +441,10 @@ TEST_F(FormTest, KeyPreviewSeesOnlyKeysWithAVirtualKey) {
 
 TEST_F(FormTest, CloseAsksOnClose) {
   struct Case {
-    const char* name;
-    bool handler;
-    TCloseAction action;
-    bool staysOpen;
+    const char* Name;
+    bool Handler;
+    TCloseAction Action;
+    bool StaysOpen;
   };
   const Case cases[] = {
       {"NoneKeepsTheWindowOpen", true, TCloseAction::caNone, true},
@@ -453,23 +453,23 @@ TEST_F(FormTest, CloseAsksOnClose) {
   };
   ASSERT_NE(Application->MainForm(), form.get());
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     form->Show();
     ASSERT_TRUE(driver::PumpUntil([&] { return form->Widget()->isVisible(); }));
     int closes = 0;
     form->OnClose = nullptr;
-    if (c.handler) {
+    if (c.Handler) {
       form->OnClose = [&](TObject* sender, TCloseAction& action) {
         EXPECT_EQ(sender, form.get());
         EXPECT_EQ(action, TCloseAction::caHide);  // what a form does unless told otherwise
         ++closes;
-        action = c.action;
+        action = c.Action;
       };
     }
     form->Close();
     driver::Pump(2);
-    EXPECT_EQ(closes, c.handler ? 1 : 0);
-    EXPECT_EQ(form->Widget()->isVisible(), c.staysOpen);
+    EXPECT_EQ(closes, c.Handler ? 1 : 0);
+    EXPECT_EQ(form->Widget()->isVisible(), c.StaysOpen);
     EXPECT_FALSE(Application->Terminated());
   }
 }

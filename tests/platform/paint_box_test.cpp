@@ -113,9 +113,9 @@ class PaintBoxTest : public ::testing::Test {
 
 TEST_F(PaintBoxTest, TheSurfaceFollowsTheControlsSize) {
   struct Case {
-    const char* name;
-    int width, height;
-    int surfaceWidth, surfaceHeight;
+    const char* Name;
+    int Width, Height;
+    int SurfaceWidth, SurfaceHeight;
   };
   const Case cases[] = {
       {"AsCreated", 160, 120, 160, 120},
@@ -125,11 +125,11 @@ TEST_F(PaintBoxTest, TheSurfaceFollowsTheControlsSize) {
       {"BackAgain", 160, 120, 160, 120},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    paintBox->SetBounds(10, 10, c.width, c.height);
-    EXPECT_EQ(paintBox->Surface().Width(), c.surfaceWidth);
-    EXPECT_EQ(paintBox->Surface().Height(), c.surfaceHeight);
-    EXPECT_EQ(paintBox->Canvas()->Pixel(c.surfaceWidth - 1, c.surfaceHeight - 1), kParentColor);
+    SCOPED_TRACE(c.Name);
+    paintBox->SetBounds(10, 10, c.Width, c.Height);
+    EXPECT_EQ(paintBox->Surface().Width(), c.SurfaceWidth);
+    EXPECT_EQ(paintBox->Surface().Height(), c.SurfaceHeight);
+    EXPECT_EQ(paintBox->Canvas()->Pixel(c.SurfaceWidth - 1, c.SurfaceHeight - 1), kParentColor);
   }
 }
 
@@ -236,12 +236,12 @@ TEST_F(PaintBoxTest, IdleCostsNothing) {
 namespace {
 
 struct MouseCase {
-  const char* name;
-  Qt::MouseButton button;
-  Qt::MouseButtons held;  // after the press, the pressed one included
-  Qt::KeyboardModifiers modifiers;
-  TMouseButton expectedButton;
-  TShiftState expectedShift;
+  const char* Name;
+  Qt::MouseButton Button;
+  Qt::MouseButtons Held;  // after the press, the pressed one included
+  Qt::KeyboardModifiers Modifiers;
+  TMouseButton ExpectedButton;
+  TShiftState ExpectedShift;
 };
 
 const MouseCase kMouseCases[] = {
@@ -261,15 +261,14 @@ const MouseCase kMouseCases[] = {
 };
 
 struct MouseDown {
-  TMouseButton button;
-  TShiftState shift;
-  int x, y;
+  TMouseButton Button;
+  TShiftState Shift;
+  int X, Y;
   friend bool operator==(const MouseDown&, const MouseDown&) = default;
 };
 
 void PrintTo(const MouseDown& down, std::ostream* out) {
-  *out << "{button " << int(down.button) << ", shift " << int(down.shift) << ", at " << down.x << "," << down.y
-       << "}";
+  *out << "{button " << int(down.Button) << ", shift " << int(down.Shift) << ", at " << down.X << "," << down.Y << "}";
 }
 
 void PostRelease(TControl* control, Qt::MouseButton button, int x, int y) {
@@ -288,22 +287,22 @@ TEST_F(PaintBoxTest, MouseDownReportsTheButtonAndTheExactShiftState) {
     downs.push_back(MouseDown{button, shift, x, y});
   };
   for (const MouseCase& c : kMouseCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     downs.clear();
-    driver::PostPress(paintBox, c.button, c.held, c.modifiers, 17, 23);
-    PostRelease(paintBox, c.button, 17, 23);
+    driver::PostPress(paintBox, c.Button, c.Held, c.Modifiers, 17, 23);
+    PostRelease(paintBox, c.Button, 17, 23);
     driver::Pump(2);
-    const std::vector<MouseDown> expected = {{c.expectedButton, c.expectedShift, 17, 23}};
+    const std::vector<MouseDown> expected = {{c.ExpectedButton, c.ExpectedShift, 17, 23}};
     EXPECT_EQ(downs, expected);
   }
 }
 
 TEST_F(PaintBoxTest, TheSecondPressOfADoubleClickIsMarked) {
   struct Case {
-    const char* name;
-    Qt::MouseButton button;
-    TMouseButton expectedButton;
-    TShiftState buttonShift;
+    const char* Name;
+    Qt::MouseButton Button;
+    TMouseButton ExpectedButton;
+    TShiftState ButtonShift;
   };
   const Case cases[] = {
       {"Left", Qt::LeftButton, TMouseButton::mbLeft, ssLeft},
@@ -314,13 +313,13 @@ TEST_F(PaintBoxTest, TheSecondPressOfADoubleClickIsMarked) {
     downs.push_back(MouseDown{button, shift, x, y});
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     downs.clear();
-    driver::PostDoubleClick(paintBox, c.button, 60, 70);
+    driver::PostDoubleClick(paintBox, c.Button, 60, 70);
     driver::Pump(2);
     const std::vector<MouseDown> expected = {
-        {c.expectedButton, c.buttonShift, 60, 70},
-        {c.expectedButton, TShiftState(c.buttonShift | ssDouble), 60, 70},
+        {c.ExpectedButton, c.ButtonShift, 60, 70},
+        {c.ExpectedButton, TShiftState(c.ButtonShift | ssDouble), 60, 70},
     };
     EXPECT_EQ(downs, expected);
   }

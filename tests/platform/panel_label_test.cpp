@@ -37,10 +37,10 @@ bool Contains(const QImage& image, const QRect& area, TColor color) {
 
 TEST(Panel, DrawsItsColourAndBevel) {
   struct Case {
-    const char* name;
-    TBevelCut bevel;
-    TColor color;
-    TColor topLeft, bottomRight;  // the outermost pixels
+    const char* Name;
+    TBevelCut Bevel;
+    TColor Color;
+    TColor TopLeft, BottomRight;  // the outermost pixels
   };
   const Case cases[] = {
       {"Lowered", TBevelCut::bvLowered, clNavy, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight)},
@@ -48,22 +48,22 @@ TEST(Panel, DrawsItsColourAndBevel) {
       {"None", TBevelCut::bvNone, clTeal, clTeal, clTeal},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     TPanel panel(nullptr, nullptr);
     panel.SetBounds(0, 0, 40, 30);
-    panel.SetBevelOuter(c.bevel);
-    panel.SetColor(c.color);
-    EXPECT_EQ(panel.Color(), c.color);
+    panel.SetBevelOuter(c.Bevel);
+    panel.SetColor(c.Color);
+    EXPECT_EQ(panel.Color(), c.Color);
     const QImage image = Picture(&panel);
     ASSERT_EQ(image.size(), QSize(40, 30));
-    EXPECT_EQ(PixelAt(image, 20, 15), c.color);
-    EXPECT_EQ(PixelAt(image, 1, 1), c.color);  // the bevel is one pixel wide
-    EXPECT_EQ(PixelAt(image, 0, 0), c.topLeft);
-    EXPECT_EQ(PixelAt(image, 20, 0), c.topLeft);
-    EXPECT_EQ(PixelAt(image, 0, 15), c.topLeft);
-    EXPECT_EQ(PixelAt(image, 39, 29), c.bottomRight);
-    EXPECT_EQ(PixelAt(image, 39, 15), c.bottomRight);
-    EXPECT_EQ(PixelAt(image, 20, 29), c.bottomRight);
+    EXPECT_EQ(PixelAt(image, 20, 15), c.Color);
+    EXPECT_EQ(PixelAt(image, 1, 1), c.Color);  // the bevel is one pixel wide
+    EXPECT_EQ(PixelAt(image, 0, 0), c.TopLeft);
+    EXPECT_EQ(PixelAt(image, 20, 0), c.TopLeft);
+    EXPECT_EQ(PixelAt(image, 0, 15), c.TopLeft);
+    EXPECT_EQ(PixelAt(image, 39, 29), c.BottomRight);
+    EXPECT_EQ(PixelAt(image, 39, 15), c.BottomRight);
+    EXPECT_EQ(PixelAt(image, 20, 29), c.BottomRight);
   }
 }
 
@@ -81,9 +81,9 @@ TEST(Bevel, IsOneLoweredOutlineOnThePanel) {
   const TColor shadow = ColorToRGB(clBtnShadow);
   const TColor highlight = ColorToRGB(clBtnHighlight);
   const struct {
-    const char* name;
-    int x, y;
-    TColor expected;
+    const char* Name;
+    int X, Y;
+    TColor Expected;
   } spots[] = {
       {"top-left corner", 5, 4, shadow},        {"top edge", 20, 4, shadow},
       {"left edge", 5, 14, shadow},             {"bottom-right corner", 34, 23, highlight},
@@ -95,8 +95,8 @@ TEST(Bevel, IsOneLoweredOutlineOnThePanel) {
       {"outside, right", 35, 14, clTeal},       {"outside, below", 20, 24, clTeal},
   };
   for (const auto& spot : spots) {
-    SCOPED_TRACE(spot.name);
-    EXPECT_EQ(PixelAt(image, spot.x, spot.y), spot.expected);
+    SCOPED_TRACE(spot.Name);
+    EXPECT_EQ(PixelAt(image, spot.X, spot.Y), spot.Expected);
   }
 }
 
@@ -181,10 +181,10 @@ TEST(Fonts, FaceNamesResolveThroughTheSubstituteTable) {
       {"Default",      "Liberation Mono"},
   });
   struct Case {
-    const char* name;
-    int height;
-    TFontStyles style;
-    const char* family;
+    const char* Name;
+    int Height;
+    TFontStyles Style;
+    const char* Family;
   };
   const Case cases[] = {
       {"Stored Serif",     -13, 0,      "Liberation Serif"},
@@ -195,17 +195,17 @@ TEST(Fonts, FaceNamesResolveThroughTheSubstituteTable) {
   };
   TPanel parent(nullptr, nullptr);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     auto* label = new TLabel(&parent, &parent);
-    label->SetFont(MakeFont(c.name, c.height, c.style));
+    label->SetFont(MakeFont(c.Name, c.Height, c.Style));
     const QFontInfo info(label->Widget()->font());
-    EXPECT_EQ(info.family().toStdString(), c.family);
-    EXPECT_EQ(info.pixelSize(), -c.height);
-    EXPECT_EQ(info.bold(), (c.style & fsBold) != 0);
+    EXPECT_EQ(info.family().toStdString(), c.Family);
+    EXPECT_EQ(info.pixelSize(), -c.Height);
+    EXPECT_EQ(info.bold(), (c.Style & fsBold) != 0);
     // A child takes its parent's font when it is created.
-    parent.SetFont(MakeFont(c.name, c.height, c.style));
+    parent.SetFont(MakeFont(c.Name, c.Height, c.Style));
     auto* child = new TLabel(&parent, &parent);
-    EXPECT_EQ(QFontInfo(child->Widget()->font()).family().toStdString(), c.family);
+    EXPECT_EQ(QFontInfo(child->Widget()->font()).family().toStdString(), c.Family);
   }
   TApplication::SetFontSubstitutes(programs);
 }

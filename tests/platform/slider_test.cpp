@@ -52,12 +52,12 @@ class SliderTest : public ::testing::Test {
 };
 
 struct SetValueCase {
-  const char* name;
-  int minValue, maxValue;
-  int start;
-  int set;
-  int expected;
-  int expectedChanges;
+  const char* Name;
+  int MinValue, MaxValue;
+  int Start;
+  int Set;
+  int Expected;
+  int ExpectedChanges;
 };
 
 const SetValueCase kSetValueCases[] = {
@@ -74,22 +74,22 @@ const SetValueCase kSetValueCases[] = {
 
 TEST_F(SliderTest, SetValueClampsAndFiresOnlyOnARealChange) {
   for (const SetValueCase& c : kSetValueCases) {
-    SCOPED_TRACE(c.name);
-    horizontal->SetRange(c.minValue, c.maxValue);
-    horizontal->SetValue(c.start);
-    ASSERT_EQ(horizontal->Value(), c.start);
+    SCOPED_TRACE(c.Name);
+    horizontal->SetRange(c.MinValue, c.MaxValue);
+    horizontal->SetValue(c.Start);
+    ASSERT_EQ(horizontal->Value(), c.Start);
     changes = 0;
-    horizontal->SetValue(c.set);
-    EXPECT_EQ(horizontal->Value(), c.expected);
-    EXPECT_EQ(changes, c.expectedChanges);
-    if (c.expectedChanges > 0) {
+    horizontal->SetValue(c.Set);
+    EXPECT_EQ(horizontal->Value(), c.Expected);
+    EXPECT_EQ(changes, c.ExpectedChanges);
+    if (c.ExpectedChanges > 0) {
       EXPECT_EQ(lastSender, horizontal);
-      EXPECT_EQ(valueSeen, c.expected);  // the handler reads the new value
+      EXPECT_EQ(valueSeen, c.Expected);  // the handler reads the new value
     }
     // The widget shows the stored value, and reporting it back changes nothing.
-    EXPECT_EQ(QtSlider(horizontal)->value(), c.expected);
+    EXPECT_EQ(QtSlider(horizontal)->value(), c.Expected);
     driver::Pump(2);
-    EXPECT_EQ(changes, c.expectedChanges);
+    EXPECT_EQ(changes, c.ExpectedChanges);
   }
 }
 
@@ -119,10 +119,10 @@ TEST_F(SliderTest, AUserChangeOfTheWidgetReachesValueAndOnChange) {
 // either end shows which end holds the minimum.
 TEST_F(SliderTest, VerticalSliderHasItsMinimumAtTheBottom) {
   struct Case {
-    const char* name;
-    TSliderOrientation orientation;
-    int x, y;
-    bool towardsMinimum;
+    const char* Name;
+    TSliderOrientation Orientation;
+    int X, Y;
+    bool TowardsMinimum;
   };
   const Case cases[] = {
       {"VerticalNearTheBottom", TSliderOrientation::soVertical, 12, 196, true},
@@ -131,13 +131,13 @@ TEST_F(SliderTest, VerticalSliderHasItsMinimumAtTheBottom) {
       {"HorizontalNearTheRight", TSliderOrientation::soHorizontal, 196, 12, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TRxSlider* slider = Slider(c.orientation);
+    SCOPED_TRACE(c.Name);
+    TRxSlider* slider = Slider(c.Orientation);
     slider->SetValue(50);
     changes = 0;
-    driver::PostClick(slider, Qt::LeftButton, Qt::NoModifier, c.x, c.y);
+    driver::PostClick(slider, Qt::LeftButton, Qt::NoModifier, c.X, c.Y);
     driver::Pump(3);
-    if (c.towardsMinimum)
+    if (c.TowardsMinimum)
       EXPECT_LT(slider->Value(), 50);
     else
       EXPECT_GT(slider->Value(), 50);
@@ -147,11 +147,11 @@ TEST_F(SliderTest, VerticalSliderHasItsMinimumAtTheBottom) {
 
 TEST_F(SliderTest, ArrowKeysMoveTheFocusedSliderByIncrement) {
   struct Case {
-    const char* name;
-    TSliderOrientation orientation;
-    int increment;
-    int key;
-    int expectedDelta;
+    const char* Name;
+    TSliderOrientation Orientation;
+    int Increment;
+    int Key;
+    int ExpectedDelta;
   };
   const Case cases[] = {
       {"HorizontalRight", TSliderOrientation::soHorizontal, 1, Qt::Key_Right, +1},
@@ -162,16 +162,16 @@ TEST_F(SliderTest, ArrowKeysMoveTheFocusedSliderByIncrement) {
       {"IncrementThreeDown", TSliderOrientation::soVertical, 3, Qt::Key_Down, -3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TRxSlider* slider = Slider(c.orientation);
-    slider->SetIncrement(c.increment);
+    SCOPED_TRACE(c.Name);
+    TRxSlider* slider = Slider(c.Orientation);
+    slider->SetIncrement(c.Increment);
     slider->SetValue(50);
     slider->Widget()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), slider->Widget());
     changes = 0;
-    driver::PostKey(form->Widget(), c.key);
+    driver::PostKey(form->Widget(), c.Key);
     driver::Pump(2);
-    EXPECT_EQ(slider->Value(), 50 + c.expectedDelta);
+    EXPECT_EQ(slider->Value(), 50 + c.ExpectedDelta);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(lastSender, slider);
   }

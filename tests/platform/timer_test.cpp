@@ -19,13 +19,13 @@ namespace {
 
 struct CountedTimer {
   CountedTimer() {
-    timer->OnTimer = [this](TObject* sender) {
-      EXPECT_EQ(sender, timer.get());
-      ++ticks;
+    Timer->OnTimer = [this](TObject* sender) {
+      EXPECT_EQ(sender, Timer.get());
+      ++Ticks;
     };
   }
-  std::unique_ptr<TTimer> timer = std::make_unique<TTimer>(nullptr);
-  int ticks = 0;
+  std::unique_ptr<TTimer> Timer = std::make_unique<TTimer>(nullptr);
+  int Ticks = 0;
 };
 
 // Calls `action` every `period` ms while alive.
@@ -52,29 +52,29 @@ TEST(Timer, DefaultsToEnabledWithOneSecond) {
 
 TEST(Timer, TicksWhileEnabledAndStopsWhenDisabled) {
   CountedTimer counted;
-  counted.timer->SetInterval(20);
-  ASSERT_TRUE(driver::PumpUntil([&] { return counted.ticks >= 3; }, 5s));
-  counted.timer->SetEnabled(false);
-  const int ticksWhenDisabled = counted.ticks;
+  counted.Timer->SetInterval(20);
+  ASSERT_TRUE(driver::PumpUntil([&] { return counted.Ticks >= 3; }, 5s));
+  counted.Timer->SetEnabled(false);
+  const int ticksWhenDisabled = counted.Ticks;
   driver::PumpFor(150ms);
-  EXPECT_EQ(counted.ticks, ticksWhenDisabled);
-  counted.timer->SetEnabled(true);
-  EXPECT_TRUE(driver::PumpUntil([&] { return counted.ticks > ticksWhenDisabled; }, 5s));
+  EXPECT_EQ(counted.Ticks, ticksWhenDisabled);
+  counted.Timer->SetEnabled(true);
+  EXPECT_TRUE(driver::PumpUntil([&] { return counted.Ticks > ticksWhenDisabled; }, 5s));
 }
 
 TEST(Timer, ChangingIntervalWhileDisabledOnlyStoresIt) {
   CountedTimer counted;
-  counted.timer->SetEnabled(false);
-  counted.timer->SetInterval(20);
-  EXPECT_EQ(counted.timer->Interval(), 20);
-  EXPECT_FALSE(counted.timer->Enabled());
+  counted.Timer->SetEnabled(false);
+  counted.Timer->SetInterval(20);
+  EXPECT_EQ(counted.Timer->Interval(), 20);
+  EXPECT_FALSE(counted.Timer->Enabled());
   driver::PumpFor(150ms);
-  EXPECT_EQ(counted.ticks, 0);
-  counted.timer->SetEnabled(true);
+  EXPECT_EQ(counted.Ticks, 0);
+  counted.Timer->SetEnabled(true);
   // The stored interval counts: well before the default second has gone by.
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(driver::PumpUntil([&] { return counted.ticks >= 3; }, 5s));
+  EXPECT_TRUE(driver::PumpUntil([&] { return counted.Ticks >= 3; }, 5s));
   EXPECT_LT(clock.elapsed(), 900);
 }
 
@@ -83,9 +83,9 @@ TEST(Timer, ChangingIntervalWhileDisabledOnlyStoresIt) {
 // again each time and it never gets to tick.
 TEST(Timer, OnlyARealChangeRestartsTheCountdown) {
   struct Case {
-    const char* name;
-    std::function<void(TTimer&)> everyTwentyMilliseconds;
-    bool ticks;
+    const char* Name;
+    std::function<void(TTimer&)> EveryTwentyMilliseconds;
+    bool Ticks;
   };
   const Case cases[] = {
       {"SameInterval", [](TTimer& timer) { timer.SetInterval(100); }, true},
@@ -99,17 +99,17 @@ TEST(Timer, OnlyARealChangeRestartsTheCountdown) {
        false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     CountedTimer counted;
-    counted.timer->SetInterval(100);
+    counted.Timer->SetInterval(100);
     {
-      Repeater repeater(20, [&] { c.everyTwentyMilliseconds(*counted.timer); });
+      Repeater repeater(20, [&] { c.EveryTwentyMilliseconds(*counted.Timer); });
       driver::PumpFor(500ms);
     }
-    if (c.ticks)
-      EXPECT_GE(counted.ticks, 2);  // five are due
+    if (c.Ticks)
+      EXPECT_GE(counted.Ticks, 2);  // five are due
     else
-      EXPECT_EQ(counted.ticks, 0);
+      EXPECT_EQ(counted.Ticks, 0);
   }
 }
 

@@ -111,17 +111,17 @@ TEST(PresetBanks, PiThirdIsTheDoubleJustAboveTheQuotientOfPiAndThree) {
 
 TEST(PresetBanks, NumbersOutsideOneToTwentyOneFindNothing) {
   struct Case {
-    const char* name;
-    int number;
+    const char* Name;
+    int Number;
   };
   const Case cases[] = {
       {"zero", 0}, {"minus one", -1}, {"twenty-two", 22}, {"a hundred", 100},
       {"smallest int", INT_MIN}, {"largest int", INT_MAX},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(presets::FindPreset(false, c.number), nullptr);
-    EXPECT_EQ(presets::FindPreset(true, c.number), nullptr);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(presets::FindPreset(false, c.Number), nullptr);
+    EXPECT_EQ(presets::FindPreset(true, c.Number), nullptr);
   }
   EXPECT_NE(presets::FindPreset(false, 1), presets::FindPreset(true, 1));
   EXPECT_NE(presets::FindPreset(false, 21), nullptr);
@@ -129,10 +129,10 @@ TEST(PresetBanks, NumbersOutsideOneToTwentyOneFindNothing) {
 
 TEST(PresetBanks, EveryValueLiesWithinItsSlidersRange) {
   struct Range {
-    const char* name;
-    int presets::TPreset::*field;
-    int low;
-    int high;
+    const char* Name;
+    int presets::TPreset::*Field;
+    int Low;
+    int High;
   };
   const Range ranges[] = {
       {"S1", &presets::TPreset::S1, 0, 10000},
@@ -146,8 +146,8 @@ TEST(PresetBanks, EveryValueLiesWithinItsSlidersRange) {
       SCOPED_TRACE(std::string(bankB ? "bank B" : "bank A") + ", preset " + std::to_string(number));
       const presets::TPreset& preset = *presets::FindPreset(bankB, number);
       for (const Range& range : ranges) {
-        EXPECT_GE(preset.*range.field, range.low) << range.name;
-        EXPECT_LE(preset.*range.field, range.high) << range.name;
+        EXPECT_GE(preset.*range.Field, range.Low) << range.Name;
+        EXPECT_LE(preset.*range.Field, range.High) << range.Name;
       }
       if (!preset.HasPhases) continue;
       for (double phase : preset.Phases)

@@ -475,9 +475,9 @@ TEST(Line, ShortLinesAreTheClosedFormOnEveryPath) {
   constexpr int kShortReach = TCanvasLinePaths::kShortReach;
   constexpr int kReach = kShortReach + 2;
   const struct {
-    const char* name;
-    void (*draw)(TCanvas&, TPoint, TPoint);
-    bool shortOnly;
+    const char* Name;
+    void (*Draw)(TCanvas&, TPoint, TPoint);
+    bool ShortOnly;
   } paths[] = {
       {"LineTo",
        [](TCanvas& canvas, TPoint from, TPoint to) {
@@ -505,11 +505,11 @@ TEST(Line, ShortLinesAreTheClosedFormOnEveryPath) {
             const TPoint from{x0, y0};
             const TPoint to{x0 + dx, y0 + dy};
             for (const auto& path : paths) {
-              if (path.shortOnly && !isShort) continue;
-              shortLines += path.shortOnly;
-              path.draw(sheet.Canvas, from, to);
+              if (path.ShortOnly && !isShort) continue;
+              shortLines += path.ShortOnly;
+              path.Draw(sheet.Canvas, from, to);
               ASSERT_TRUE(sheet.DrewTheClosedForm(from, to))
-                  << path.name << " (" << x0 << ", " << y0 << ") -> (" << to.X << ", " << to.Y << ") on a surface "
+                  << path.Name << " (" << x0 << ", " << y0 << ") -> (" << to.X << ", " << to.Y << ") on a surface "
                   << width << " wide";
             }
             EXPECT_EQ(sheet.Canvas.PenPos(), to);

@@ -78,8 +78,8 @@ void ExpectBorderAlongTopAndLeft(const QImage& shot, const QRect& pb) {
 // any control.
 void ExpectPanelColour(const QImage& shot, const QRect& pb, const TRgb& colour) {
   const struct {
-    const char* name;
-    QPoint spot;
+    const char* Name;
+    QPoint Spot;
   } spots[] = {
       {"PnTop", QPoint(pb.left() + 20, pb.top() - 2)},
       {"pnLeft", QPoint(pb.left() - 5, pb.bottom() - 5)},

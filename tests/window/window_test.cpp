@@ -138,8 +138,8 @@ class ProgramWindowTest : public ::testing::Test {
     const QRect client = program.ClientArea();
     const QRect pb = program.DrawingArea();
     const struct {
-      const char* name;
-      QPoint spot;
+      const char* Name;
+      QPoint Spot;
     } spots[] = {
         {"PnTop", client.topLeft() + places::kTopPanel + QPoint(100, 16)},
         // Right of pnMidBottom and below Bevel2: inside pnLeft at every window size.
@@ -259,9 +259,9 @@ TEST_F(ProgramWindowTest, ColourSchemesRecolourThePanels) {
   // server and this test on the offscreen platform get the same palette.
   const QColor face = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
   const struct {
-    const char* name;
-    QPoint button;
-    TRgb colour;
+    const char* Name;
+    QPoint Button;
+    TRgb Colour;
   } schemes[] = {
       {"1: button face", places::kScheme1, TRgb{face.red(), face.green(), face.blue()}},
       {"2: silver", places::kScheme2, kSilver},
@@ -269,12 +269,12 @@ TEST_F(ProgramWindowTest, ColourSchemesRecolourThePanels) {
   };
   const QPoint topPanelSpot = program.ClientArea().topLeft() + places::kTopPanel + QPoint(100, 16);
   for (const auto& scheme : schemes) {
-    SCOPED_TRACE(scheme.name);
-    program.Click(scheme.button);
-    const QImage shot = WaitForScreen(QString("scheme-") + scheme.name[0], [&](const QImage& screen) {
-      return ColourAt(screen, topPanelSpot) == scheme.colour;
+    SCOPED_TRACE(scheme.Name);
+    program.Click(scheme.Button);
+    const QImage shot = WaitForScreen(QString("scheme-") + scheme.Name[0], [&](const QImage& screen) {
+      return ColourAt(screen, topPanelSpot) == scheme.Colour;
     });
-    ExpectPanelColour(shot, scheme.colour);
+    ExpectPanelColour(shot, scheme.Colour);
   }
   // The last click's layout stopped the figure; once the size has settled the
   // drawing area is rebuilt with its whole border and stays still.
@@ -296,24 +296,24 @@ TEST_F(ProgramWindowTest, ResizingLaysTheWindowOutAgain) {
   ASSERT_FALSE(state.contains("_NET_WM_STATE_MAXIMIZED")) << state.toStdString();
 
   const struct {
-    const char* name;
-    int width;
-    int height;
+    const char* Name;
+    int Width;
+    int Height;
   } sizes[] = {{"900x650", 900, 650}, {"300x300", 300, 300}};
   for (const auto& size : sizes) {
-    SCOPED_TRACE(size.name);
-    program.Xdotool({"windowsize", program.Window(), QString::number(size.width), QString::number(size.height)});
+    SCOPED_TRACE(size.Name);
+    program.Xdotool({"windowsize", program.Window(), QString::number(size.Width), QString::number(size.Height)});
     // The layout at the new size (at least 500 x 500), its settle period and the rebuild.
-    const QSize laidOut(std::max(size.width, 500), std::max(size.height, 500));
+    const QSize laidOut(std::max(size.Width, 500), std::max(size.Height, 500));
     const QImage shot = WaitForScreen(
-        QString("size-") + size.name,
+        QString("size-") + size.Name,
         [&](const QImage& screen) {
-          const QSize now = size.width >= 500 ? program.ClientArea().size() : program.FrameArea().size();
+          const QSize now = size.Width >= 500 ? program.ClientArea().size() : program.FrameArea().size();
           return now == laidOut && ShowsRebuiltDrawingArea(screen);
         },
         5s);
-    if (size.width >= 500) {
-      EXPECT_EQ(program.ClientArea().size(), QSize(size.width, size.height));
+    if (size.Width >= 500) {
+      EXPECT_EQ(program.ClientArea().size(), QSize(size.Width, size.Height));
     } else {
       EXPECT_EQ(program.FrameArea().size(), QSize(500, 500)) << "the layout keeps the window at least 500 x 500";
     }
@@ -338,9 +338,9 @@ TEST_F(ProgramWindowTest, PlayStopKeysAndMouseStartAndStopTheFigure) {
   const QRect pb = program.DrawingArea();
   const QPoint pbCentre = places::kDrawingArea + QPoint(pb.width() / 2, pb.height() / 2);
   const struct {
-    const char* name;
-    std::function<void()> act;
-    bool moves;
+    const char* Name;
+    std::function<void()> Act;
+    bool Moves;
   } steps[] = {
       {"stop button", [&] { program.Click(places::kStop); }, false},
       {"play button", [&] { program.Click(places::kPlay); }, true},
@@ -349,9 +349,9 @@ TEST_F(ProgramWindowTest, PlayStopKeysAndMouseStartAndStopTheFigure) {
       {"right click on pb", [&] { program.Click(pbCentre, 3); }, false},
   };
   for (const auto& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.act();
-    EXPECT_EQ(FigureMoves(QString(step.name).replace(' ', '-'), step.moves), step.moves);
+    SCOPED_TRACE(step.Name);
+    step.Act();
+    EXPECT_EQ(FigureMoves(QString(step.Name).replace(' ', '-'), step.Moves), step.Moves);
   }
 
   program.Click(places::kPoints);
