@@ -5,7 +5,6 @@
 // test's environment's; the test says which it found.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
@@ -14,6 +13,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -28,13 +28,6 @@
 using namespace platform;
 
 namespace {
-
-// Pumps for `milliseconds` of real time.
-void PumpForAWhile(int milliseconds) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  driver::PumpUntil([&] { return elapsed.elapsed() >= milliseconds; });
-}
 
 constexpr TColor kParentColor = clTeal;
 
@@ -218,7 +211,7 @@ TEST_F(PaintBoxScaleTest, ASinglePixelChangeIsPaintedOverItsScreenPixel) {
   for (const auto& spot : spots) {
     SCOPED_TRACE("at " + std::to_string(spot.x) + ", " + std::to_string(spot.y));
     ASSERT_TRUE(driver::PumpUntil([&] { return !paintBox->Surface().HasDirty(); }));
-    PumpForAWhile(20);
+    driver::PumpFor(std::chrono::milliseconds(20));
     watcher.painted = QRegion();
     Dot(paintBox->Canvas(), spot.x, spot.y, clFuchsia);
     ASSERT_TRUE(driver::PumpUntil([&] { return !watcher.painted.isEmpty(); }));

@@ -4,10 +4,10 @@
 // new screen's pixels, and the form lays out again at its unchanged size.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <chrono>
 #include <vector>
 
 #include "driver/Events.h"
@@ -19,13 +19,6 @@
 using namespace platform;
 
 namespace {
-
-// Pumps for `milliseconds` of real time.
-void PumpForAWhile(int milliseconds) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  driver::PumpUntil([&] { return elapsed.elapsed() >= milliseconds; });
-}
 
 struct TLayout {
   int Width, Height;            // the drawing area, in units
@@ -107,7 +100,7 @@ TEST_F(PaintBoxScreenChangeTest, AMoveOnTheSameScreenKeepsTheDrawingArea) {
   paintBox->Canvas()->LineTo(50, 5);
   layouts.clear();
   form->Widget()->move(single + 60, 40);
-  PumpForAWhile(200);
+  driver::PumpFor(std::chrono::milliseconds(200));
   EXPECT_TRUE(layouts.empty());
   EXPECT_EQ(paintBox->Canvas()->Pixel(20, 5), clYellow);
 }
