@@ -25,7 +25,7 @@
 #include "export/FigureRecipe.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
-#include "raster/Bitmap.h"
+#include "platform/Clock.h"
 #include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/PaintBox.h"
@@ -34,6 +34,7 @@
 #include "platform/RxSlider.h"
 #include "platform/SpeedButton.h"
 #include "platform/Timer.h"
+#include "raster/Bitmap.h"
 
 class TMainForm : public platform::TForm {
  public:
@@ -234,7 +235,8 @@ class TMainForm : public platform::TForm {
     return [this, handler](Args... args) { (this->*handler)(args...); };
   }
 
-  using TClock = std::chrono::steady_clock;
+  // The steady clock in a real run; tests may skip its waits (Clock.h).
+  using TClock = platform::TClock;
 
   // One activation of the drawing loop: its own centre and point counter;
   // under a pace, when its current pass was due; when its frame began.

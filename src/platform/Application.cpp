@@ -10,12 +10,13 @@
 
 #include <cstdio>
 
-#include "raster/Color.h"
+#include "Clock.h"
 #include "DisplayOpening.h"
 #include "EventDispatcher.h"
 #include "Form.h"
 #include "QtSupport.h"
 #include "Settings.h"
+#include "raster/Color.h"
 
 namespace platform {
 
@@ -111,7 +112,7 @@ class TWakeAt : public QObject {
 }  // namespace
 
 void TApplication::WaitMessages(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
   if (left.count() <= 0) {
     ProcessMessages();
     return;

@@ -58,8 +58,9 @@ class TApplication : public TComponent {
   void ProcessMessages();
 
   // As ProcessMessages; where nothing was pending, first waits for something
-  // to arrive, at most until `deadline` (steady clock). The thread sleeps
-  // meanwhile; input is handled the moment it comes.
+  // to arrive, at most until `deadline` (by TClock, Clock.h: in a real run
+  // the steady clock). The thread sleeps meanwhile; input is handled the
+  // moment it comes.
   void WaitMessages(std::chrono::steady_clock::time_point deadline);
   // The caller has just spent long between two pumps (a frame's refresh):
   // the next pump looks for due timers at once, not only at its next turn.

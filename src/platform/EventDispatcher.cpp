@@ -12,8 +12,11 @@
 #include <qpa/qplatformintegration.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "Clock.h"
 
 namespace platform {
 
@@ -119,9 +122,16 @@ void TEventDispatcher::CreatePlatform() {
 // path's read and that store would be overwritten unseen, and on a processor
 // that lets the pass's reads of the queues go before the store, the pass
 // need not find the waker's work either; every later pump would then skip it.
+//
+// A wait while the clock skips (tests only) first jumps to the next timer,
+// so the platform's pass finds it due instead of sleeping until it is.
 bool TEventDispatcher::PumpSlowly(QEventLoop::ProcessEventsFlags flags) {
   QAbstractEventDispatcher* platform = Platform();
-  if (!(flags & QEventLoop::WaitForMoreEvents) && NothingCanBePending()) return false;
+  if (!(flags & QEventLoop::WaitForMoreEvents)) {
+    if (NothingCanBePending()) return false;
+  } else if (TClock::Skipping()) {
+    TClock::SkipToNextTimer();
+  }
   FMayBePending.exchange(false, std::memory_order_acq_rel);
   ++FFullPasses;
   // A handler of this pass that pumps finds the pass's remaining work pending.
@@ -162,6 +172,49 @@ bool TEventDispatcher::TimerDue() const {
   if (FTimers->isEmpty()) return false;
   timespec wait{};
   return FTimers->timerWait(wait) && wait.tv_sec == 0 && wait.tv_nsec == 0;
+}
+
+bool TEventDispatcher::OnlyTimersCanBePending() const {
+  return FTimers && !FLeftoversUndrained && FSocketNotifiers == 0 && !FMayBePending.load(std::memory_order_acquire);
+}
+
+namespace {
+
+std::chrono::nanoseconds SinceEpoch(const timespec& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+}  // namespace
+
+std::optional<std::chrono::steady_clock::duration> TEventDispatcher::TimeToFirstTimer() const {
+  if (!FTimers) return std::nullopt;
+  // In deadline order; a timer whose handler is running waits for it to end,
+  // and one of interval 0 is due at every pass.
+  for (const QTimerInfo* timer : *FTimers) {
+    if (timer->activateRef || timer->interval == 0) continue;
+    const auto left = SinceEpoch(timer->timeout) - SinceEpoch(FTimers->updateCurrentTime());
+    return std::max(std::chrono::steady_clock::duration::zero(),
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(left));
+  }
+  return std::nullopt;
+}
+
+void TEventDispatcher::BringTimersNearer(std::chrono::steady_clock::duration step) {
+  if (!FTimers) return;
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
+  constexpr long kPerSecond = 1000000000;
+  for (QTimerInfo* timer : *FTimers) {
+    long long total = static_cast<long long>(timer->timeout.tv_nsec) - nanoseconds % kPerSecond;
+    long long seconds = static_cast<long long>(timer->timeout.tv_sec) - nanoseconds / kPerSecond;
+    if (total < 0) {
+      total += kPerSecond;
+      --seconds;
+    }
+    timer->timeout.tv_sec = static_cast<time_t>(seconds);
+    timer->timeout.tv_nsec = static_cast<long>(total);
+  }
+  // The next pump looks at the timers again.
+  FPumpsWithoutLook = 0;
 }
 
 // Events a pass could not deliver: window-system events it excluded, posted

@@ -40,6 +40,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 class QTimerInfoList;
 class QThreadData;
@@ -76,6 +78,17 @@ class TEventDispatcher final : public QAbstractEventDispatcher {
   // The caller has just spent long without pumping: the next pump looks at
   // the timer list. Main thread only.
   void LongStepDone() { FPumpsWithoutLook = 0; }
+
+  // For the clock's skipping (Clock.h), main thread only. Whether nothing
+  // but a timer can be pending: no wake-up since the last pass began, no pass
+  // with work left, no socket notifier, and the platform's timer list in view.
+  bool OnlyTimersCanBePending() const;
+  // The time until the first timer of an interval above 0 whose handler is
+  // not running is due (0 if it is due), by the platform dispatcher's own
+  // clock; none without one.
+  std::optional<std::chrono::steady_clock::duration> TimeToFirstTimer() const;
+  // Brings every timer's deadline `step` nearer, keeping their order.
+  void BringTimersNearer(std::chrono::steady_clock::duration step);
 
   // The pump without a look at the timers, the only part that need not be a
   // call: a counter, and the flag read with acquire (PumpSlowly in

@@ -1,7 +1,6 @@
 #include "driver/Events.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "platform/Application.h"
+#include "platform/Clock.h"
 
 namespace driver {
 
@@ -90,18 +90,26 @@ void Pump(int passes) {
   for (int pass = 0; pass < passes; ++pass) platform::Application->ProcessMessages();
 }
 
+// Both count in the program's clock: real time, unless the clock skips
+// (platform/Clock.h), and then a pump that leaves nothing but timers
+// pending is followed by a jump to the next timer, no further than the end
+// of the wait. Only PumpFor, a wait of a given length, jumps to that end
+// where no timer comes before it: what PumpUntil waits for may come from a
+// timer of interval 0, at every pass.
 void PumpFor(std::chrono::milliseconds duration) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < duration.count()) platform::Application->ProcessMessages();
+  const auto end = platform::TClock::now() + duration;
+  while (platform::TClock::now() < end) {
+    platform::Application->ProcessMessages();
+    platform::TClock::SkipTowards(end);
+  }
 }
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  QElapsedTimer clock;
-  clock.start();
+  const auto end = platform::TClock::now() + timeout;
   while (!done()) {
-    if (clock.elapsed() > timeout.count()) return false;
+    if (platform::TClock::now() > end) return false;
     platform::Application->ProcessMessages();
+    if (!done()) platform::TClock::SkipToNextTimer(end);
   }
   return true;
 }

@@ -39,9 +39,11 @@ void PostKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 
 // One or more passes of the platform's pump.
 void Pump(int passes = 1);
-// Pumps for `duration` of real time.
+// Pumps for `duration` of the program's clock (real time, unless a test
+// made it skip what it would wait for: platform/Clock.h).
 void PumpFor(std::chrono::milliseconds duration);
-// Pumps until `done` holds or the time runs out; returns whether it held.
+// Pumps until `done` holds or the time runs out (by the same clock); returns
+// whether it held.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 }  // namespace driver
