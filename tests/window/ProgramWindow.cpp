@@ -12,6 +12,8 @@
 
 namespace window_testing {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -45,12 +47,13 @@ QString TestName() {
 
 }  // namespace
 
-TCommandResult RunCommand(const QString& program, const QStringList& arguments, int timeoutMilliseconds) {
-  return RunCommandIn(QProcessEnvironment::systemEnvironment(), program, arguments, timeoutMilliseconds);
+TCommandResult RunCommand(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout) {
+  return RunCommandIn(QProcessEnvironment::systemEnvironment(), program, arguments, timeout);
 }
 
 TCommandResult RunCommandIn(const QProcessEnvironment& environment, const QString& program,
-                            const QStringList& arguments, int timeoutMilliseconds) {
+                            const QStringList& arguments, std::chrono::milliseconds timeout) {
+  const int timeoutMilliseconds = int(timeout.count());
   QProcess process;
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -65,7 +68,7 @@ TCommandResult RunCommandIn(const QProcessEnvironment& environment, const QStrin
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, output};
 }
 
-void Sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+void Sleep(std::chrono::milliseconds duration) { QThread::msleep(static_cast<unsigned long>(duration.count())); }
 
 TProgramWindow::TProgramWindow(QProcessEnvironment environment) : FEnvironment(std::move(environment)) {
   // The test itself runs on Qt's offscreen platform; the program must not.
@@ -97,7 +100,7 @@ TProgramWindow::~TProgramWindow() {
     if (FProcess.state() == QProcess::NotRunning)
       return ::testing::AssertionFailure() << "the program ended before it showed its window, exit code "
                                            << FProcess.exitCode();
-    Sleep(50);
+    Sleep(50ms);
   }
   return ::testing::AssertionFailure() << "no window titled \"" << kTitle.toStdString() << "\" within 10 s";
 }
@@ -129,7 +132,7 @@ QString TProgramWindow::Property(const QString& name) const {
 QString TProgramWindow::WaitForState(const QString& atom, bool present) const {
   QString state = Property("_NET_WM_STATE");
   for (int attempt = 1; attempt < 40 && state.contains(atom) != present; ++attempt) {
-    Sleep(50);
+    Sleep(50ms);
     state = Property("_NET_WM_STATE");
   }
   return state;

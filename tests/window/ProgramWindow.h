@@ -29,11 +29,20 @@ struct TCommandResult {
 
 // Runs a helper program (xdotool, xprop, xwininfo, import) to its end, in
 // this process's environment or in the given one.
-TCommandResult RunCommand(const QString& program, const QStringList& arguments, int timeoutMilliseconds = 10000);
+TCommandResult RunCommand(const QString& program, const QStringList& arguments,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
 TCommandResult RunCommandIn(const QProcessEnvironment& environment, const QString& program,
-                            const QStringList& arguments, int timeoutMilliseconds = 10000);
+                            const QStringList& arguments, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-void Sleep(int milliseconds);
+void Sleep(std::chrono::milliseconds duration);
+
+// The same in int milliseconds, for the callers that still count so (the X
+// and Weston sessions).
+inline TCommandResult RunCommandIn(const QProcessEnvironment& environment, const QString& program,
+                                   const QStringList& arguments, int timeoutMilliseconds) {
+  return RunCommandIn(environment, program, arguments, std::chrono::milliseconds(timeoutMilliseconds));
+}
+inline void Sleep(int milliseconds) { Sleep(std::chrono::milliseconds(milliseconds)); }
 
 // Where the controls stand in the client area of the window. The panels dock
 // inside pnMain's one-pixel bevel: PnTop starts at (1, 1), pnLeft at (1, 33),

@@ -16,6 +16,8 @@
 namespace window_testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr QSize kScreen{1280, 800};
 
 // The outermost outline, red 80, along the whole top row and left column of
@@ -41,7 +43,7 @@ int Lit(const QImage& shot) {
 // area, and the figure on it moves.
 void ExpectPresentingAMovingFigure(TScreenshots& screenshots) {
   const QImage first = screenshots.Take("presenting");
-  Sleep(500);
+  Sleep(500ms);
   const QImage second = screenshots.Take("presenting-later");
   EXPECT_TRUE(DrawingAreaFillsTheScreen(first));
   EXPECT_GT(Lit(first), 200) << "no figure on the screen";
@@ -69,7 +71,7 @@ TEST(PresentationOnX, StartsFullScreenWithTheDrawingAreaAloneAndAMovingFigure) {
   TScreenshots screenshots([&](const QString& path) { return x.Screenshot(path); });
   Launched program(x.Environment(), {"--present", "--cycle", "2"});
   ASSERT_TRUE(program.Started());
-  Sleep(4000);
+  Sleep(4s);
   ASSERT_TRUE(program.Running());
   ExpectPresentingAMovingFigure(screenshots);
 }
@@ -80,18 +82,18 @@ TEST(PresentationOnX, ShiftF11GoesInAndEscBringsTheWindowBack) {
   TScreenshots screenshots([&](const QString& path) { return x.Screenshot(path); });
   TProgramWindow window(x.Environment());
   ASSERT_TRUE(window.Start());
-  Sleep(3000);
+  Sleep(3s);
   const QRect area = window.DrawingArea();
   window.PressKey("shift+F11");
-  Sleep(2000);
+  Sleep(2s);
   ExpectPresentingAMovingFigure(screenshots);
   window.PressKey("Escape");
-  Sleep(2000);
+  Sleep(2s);
   const QImage back = screenshots.Take("back-in-the-window");
   EXPECT_EQ(window.DrawingArea(), area) << "the drawing area is not where it was";
   EXPECT_EQ(ColourAt(back, area.topLeft() - QPoint(5, -20)), kStartPanelColour) << "pnLeft is not back";
   EXPECT_EQ(ColourAt(back, area.topLeft()), Red(80)) << "the border is not back";
-  Sleep(500);
+  Sleep(500ms);
   const QImage later = screenshots.Take("back-later");
   EXPECT_FALSE(SameInside(back, later, Interior(area))) << "the figure did not go on after the rebuild";
 }
@@ -102,7 +104,7 @@ TEST(PresentationOnWayland, StartsFullScreenWithTheDrawingAreaAloneAndAMovingFig
   TScreenshots screenshots([&](const QString& path) { return weston.Screenshot(path); });
   Launched program(weston.Environment(), {"--present", "--random"});
   ASSERT_TRUE(program.Started());
-  Sleep(4000);
+  Sleep(4s);
   ASSERT_TRUE(program.Running());
   ExpectPresentingAMovingFigure(screenshots);
 }

@@ -132,7 +132,7 @@ TFirstPixel WaitForFirstFigurePixel(const std::function<qint64()>& elapsed, cons
       }
     }
     first.NotYetAt = begun;
-    Sleep(5);
+    Sleep(5ms);
   }
   return first;
 }
@@ -185,7 +185,7 @@ class TLaunch {
 };
 
 void SleepUntil(const std::function<qint64()>& elapsed, qint64 milliseconds) {
-  if (elapsed() < milliseconds) Sleep(int(milliseconds - elapsed()));
+  if (elapsed() < milliseconds) Sleep(std::chrono::milliseconds(milliseconds - elapsed()));
 }
 
 // What a judgement looks at: the window laid out at the maximised size with
@@ -220,9 +220,9 @@ std::optional<QRect> JudgeStartedScreen(const std::function<qint64()>& elapsed, 
 // Whether the drawing area changes between two screenshots 300 ms apart, the
 // first a moment after the action before it.
 bool DrawingAreaChanges(TScreenshots& screenshots, const QRect& pb, const QString& label) {
-  Sleep(250);
+  Sleep(250ms);
   const QImage before = screenshots.Take(label + "-a");
-  Sleep(300);
+  Sleep(300ms);
   const QImage after = screenshots.Take(label + "-b");
   return !SameInside(before, after, pb);
 }
@@ -274,7 +274,7 @@ TEST_P(StartUpCondition, ShowsTheMovingDemonstrationThreeSecondsAfterLaunch) {
   if (row.PausedFor > 0) {
     SleepUntil(launch.Clock(), row.PausedFor);
     x->ResumeWindowManager();
-    Sleep(50);
+    Sleep(50ms);
     ASSERT_TRUE(x->WindowManagerRunning()) << "openbox did not survive its pause";
   }
   const auto look = desktop.Look ? desktop.Look : [&] { return screenshots.Peek(); };
@@ -342,7 +342,7 @@ bool WaitForTheRequestToMap(const TXSession& x, const TLaunch& launch, qint64 un
     const QString window = ProgramWindowOf(x, launch.ProcessId());
     if (!window.isEmpty() && PropertyOf(x, window, "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_HORZ"))
       return true;
-    Sleep(5);
+    Sleep(5ms);
   }
   return false;
 }
@@ -364,10 +364,10 @@ TEST_P(WindowManagerArrival, ShowsTheWindowManagedMaximisedAndLaidOut) {
     ASSERT_TRUE(x.LaunchWindowManager());
   } else {
     const bool asked = WaitForTheRequestToMap(x, launch, 5000);
-    Sleep(200);
+    Sleep(200ms);
     x.ResumeWindowManager();
     ASSERT_TRUE(asked) << "the program did not ask for its window to be mapped within 5 s of launch";
-    Sleep(50);
+    Sleep(50ms);
     ASSERT_TRUE(x.WindowManagerRunning()) << "openbox did not survive its stop";
   }
   // Time for openbox's start-up and for the layout, and the settling, at the
@@ -395,10 +395,10 @@ TEST_P(WindowManagerArrival, ShowsTheWindowManagedMaximisedAndLaidOut) {
   if (!managedFromTheStart) return;
   x.SetMaximised(window, false);
   QString restored = PropertyOf(x, window, "_NET_WM_STATE");
-  for (int look = 0; look < 40 && restored.contains("_NET_WM_STATE_MAXIMIZED_HORZ"); ++look, Sleep(50))
+  for (int look = 0; look < 40 && restored.contains("_NET_WM_STATE_MAXIMIZED_HORZ"); ++look, Sleep(50ms))
     restored = PropertyOf(x, window, "_NET_WM_STATE");
   ASSERT_FALSE(restored.contains("_NET_WM_STATE_MAXIMIZED_HORZ")) << restored.toStdString();
-  Sleep(200);
+  Sleep(200ms);
   const QSize size = x.Geometry(window).size();
   EXPECT_EQ(size, QSize(730, 612)) << "restored, the form's own size: " << size.width() << " x " << size.height();
 }
@@ -498,7 +498,7 @@ TEST(RestoreFromMaximised, GivesTheFormsOwnSizeOnScreenAndMaximisingLaysOutAsAtS
   };
 
   ASSERT_TRUE(toggleMaximised(false)) << program.Property("_NET_WM_STATE").toStdString();
-  Sleep(1500);  // the layout, the settle period and the rebuild
+  Sleep(1500ms);  // the layout, the settle period and the rebuild
   const QRect frame = program.FrameArea();
   const QRect client = program.ClientArea();
   screenshots.Take("restored");
@@ -508,7 +508,7 @@ TEST(RestoreFromMaximised, GivesTheFormsOwnSizeOnScreenAndMaximisingLaysOutAsAtS
   EXPECT_GT(client.top(), frame.top()) << "the title bar stands above the client area, on the screen";
 
   ASSERT_TRUE(toggleMaximised(true)) << program.Property("_NET_WM_STATE").toStdString();
-  Sleep(1500);
+  Sleep(1500ms);
   const QImage shot = screenshots.Take("maximised-again");
   EXPECT_EQ(program.ClientArea(), clientAtStart);
   const std::optional<QRect> pb = FindDrawingArea(shot);

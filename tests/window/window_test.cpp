@@ -49,7 +49,7 @@ class ProgramWindowTest : public ::testing::Test {
                   << " lime pixels)" << std::endl;
         return ::testing::AssertionSuccess();
       }
-      Sleep(100);
+      Sleep(100ms);
     }
     return ::testing::AssertionFailure() << "no lime in the drawing area within 8 s; last screen "
                                          << screenshots.LastPath().toStdString();
@@ -61,7 +61,7 @@ class ProgramWindowTest : public ::testing::Test {
                        std::chrono::milliseconds timeout = 3s) {
     QImage shot = screenshots.Peek();
     for (auto waited = 0ms; waited < timeout && !done(shot); waited += 100ms) {
-      Sleep(100);
+      Sleep(100ms);
       shot = screenshots.Peek();
     }
     screenshots.KeepLatest(label);
@@ -78,7 +78,7 @@ class ProgramWindowTest : public ::testing::Test {
     bool moves = !expected;
     QImage before = screenshots.Peek();
     do {
-      Sleep(300);
+      Sleep(300ms);
       const QImage after = screenshots.Peek();
       moves = !SameInside(before, after, program.DrawingArea());
       before = after;
@@ -107,8 +107,8 @@ class ProgramWindowTest : public ::testing::Test {
     const QImage laidOut = WaitForScreen(
         label, [&](const QImage& screen) { return ShowsRebuiltDrawingArea(screen); }, 5s);
     if (!ShowsRebuiltDrawingArea(laidOut)) return laidOut;
-    constexpr int kSettlePeriodMs = 11 * 50;
-    Sleep(kSettlePeriodMs + 450);
+    constexpr auto kSettlePeriod = 11 * 50ms;
+    Sleep(kSettlePeriod + 450ms);
     return screenshots.Take(label);
   }
 
@@ -376,15 +376,15 @@ TEST_F(ProgramWindowTest, CtrlSWritesTheDrawingAreaAsTheScreenShowsIt) {
   const auto dialogOpen = [] {
     return RunCommand("xdotool", {"search", "--onlyvisible", "--name", "^Save picture$"}).ExitCode == 0;
   };
-  for (int waited = 0; waited < 5000 && !dialogOpen(); waited += 100) Sleep(100);
+  for (auto waited = 0ms; waited < 5s && !dialogOpen(); waited += 100ms) Sleep(100ms);
   ASSERT_TRUE(dialogOpen()) << "no save dialog";
-  Sleep(300);
+  Sleep(300ms);
   program.Xdotool({"key", "ctrl+a"});
   program.Xdotool({"type", "--delay", "5", path});
   program.Xdotool({"key", "Return"});
-  for (int waited = 0; waited < 5000 && !QFileInfo::exists(path); waited += 100) Sleep(100);
+  for (auto waited = 0ms; waited < 5s && !QFileInfo::exists(path); waited += 100ms) Sleep(100ms);
   ASSERT_TRUE(QFileInfo::exists(path)) << "no file written";
-  Sleep(200);
+  Sleep(200ms);
 
   const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(saved.size(), pb.size());
@@ -405,7 +405,7 @@ TEST_F(ProgramWindowTest, F11TogglesFullScreen) {
   program.PressKey("F11");
   QString state = program.WaitForState("_NET_WM_STATE_FULLSCREEN", true);
   EXPECT_TRUE(state.contains("_NET_WM_STATE_FULLSCREEN")) << state.toStdString();
-  Sleep(1200);  // the settle period after the last resize
+  Sleep(1200ms);  // the settle period after the last resize
   const QRect screenArea(0, 0, 1600, 1000);
   EXPECT_EQ(program.ClientArea(), screenArea);
   const QImage full = screenshots.Take("full-screen");
@@ -416,7 +416,7 @@ TEST_F(ProgramWindowTest, F11TogglesFullScreen) {
   state = program.WaitForState("_NET_WM_STATE_FULLSCREEN", false);
   EXPECT_FALSE(state.contains("_NET_WM_STATE_FULLSCREEN")) << state.toStdString();
   EXPECT_TRUE(state.contains("_NET_WM_STATE_MAXIMIZED_HORZ")) << state.toStdString();
-  Sleep(1200);
+  Sleep(1200ms);
   EXPECT_EQ(program.FrameArea(), maximised);
   ExpectWholeBorder(screenshots.Take("back"), kStartPanelColour);
 }
