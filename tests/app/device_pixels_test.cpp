@@ -9,13 +9,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "DialogAnswer.h"
 #include "MainFormFixture.h"
+#include "ScreenScale.h"
 #include "driver/ErrorReports.h"
 #include "driver/FallbackStop.h"
 
@@ -24,17 +23,6 @@ using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The scale asked for in the environment, 1 where none is.
-double AskedScale() {
-  const char* text = std::getenv("QT_SCALE_FACTOR");
-  return text && *text ? std::atof(text) : 1.0;
-}
-
-int ScreenPixelsOf(int length, double ratio) {
-  const double exact = length * ratio;
-  return std::abs(exact - std::round(exact)) < 1e-6 ? int(std::round(exact)) : int(std::ceil(exact));
-}
 
 class DevicePixelsTest : public ::testing::Test {
  protected:

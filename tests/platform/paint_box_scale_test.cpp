@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "ScreenScale.h"
 #include "driver/Events.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
@@ -26,22 +26,12 @@
 #include "platform/Panel.h"
 
 using namespace platform;
+using testing_support::AskedScale;
+using testing_support::ScreenPixelsOf;
 
 namespace {
 
 constexpr TColor kParentColor = clTeal;
-
-// The scale asked for in the environment, 1 where none is.
-double AskedScale() {
-  const char* text = std::getenv("QT_SCALE_FACTOR");
-  return text && *text ? std::atof(text) : 1.0;
-}
-
-// Screen pixels that `length` units cover, a part pixel counting whole.
-int ScreenPixelsOf(int length, double ratio) {
-  const double exact = length * ratio;
-  return std::abs(exact - std::round(exact)) < 1e-6 ? int(std::round(exact)) : int(std::ceil(exact));
-}
 
 // One pixel: a line leaves out its end.
 void Dot(TCanvas* canvas, int x, int y, TColor color) {
