@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and builds everything (warnings as errors), then runs every test:
-# the pure and widget tests in a sanitizer build, all tests, real-window ones
-# included, in the normal build under a fresh X server, the pure and package
+# the pure and widget tests in a sanitizer build, all tests in the normal
+# build under a fresh X server (the real-window ones last), the pure and package
 # tests in the release build, the one that is packaged, and the tests that
 # meet other threads (label thread) in a ThreadSanitizer build, which builds
 # only what they run. Ends with CTest's summary.
@@ -28,8 +28,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 asan_status=0
 ctest --test-dir build-asan -L 'pure|widget' -j"$jobs" --output-on-failure --no-tests=error || asan_status=$?
 
+# The window tests after the rest, so that the busy offscreen tests do not
+# stretch what they time on the screen; those on servers of their own run a
+# few at a time.
 status=0
-bash scripts/with-x-session.sh ctest --test-dir build -j"$jobs" --output-on-failure --no-tests=error || status=$?
+bash scripts/with-x-session.sh ctest --test-dir build -LE window -j"$jobs" --output-on-failure --no-tests=error || status=$?
+bash scripts/with-x-session.sh ctest --test-dir build -L window -j"$jobs" --output-on-failure --no-tests=error || status=$?
 
 release_status=0
 ctest --test-dir build-release -L 'pure|package' -j"$jobs" --output-on-failure --no-tests=error || release_status=$?
@@ -42,7 +46,11 @@ ctest --test-dir build-release -L 'pure|package' -j"$jobs" --output-on-failure -
 # one (tests/app/CMakeLists.txt): its watchdog thread meets the main one at its
 # start and at its end.
 tsan_status=0
-TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp \
-  bash scripts/with-x-session.sh \
-  ctest --test-dir build-tsan -L thread -j"$jobs" --timeout 300 --output-on-failure --no-tests=error || tsan_status=$?
+export TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
+bash scripts/with-x-session.sh \
+  ctest --test-dir build-tsan -L thread -LE window -j"$jobs" --timeout 300 --output-on-failure --no-tests=error ||
+  tsan_status=$?
+bash scripts/with-x-session.sh \
+  ctest --test-dir build-tsan -L thread -L window -j"$jobs" --timeout 300 --output-on-failure --no-tests=error ||
+  tsan_status=$?
 [[ $style_status -eq 0 && $asan_status -eq 0 && $status -eq 0 && $release_status -eq 0 && $tsan_status -eq 0 ]]
