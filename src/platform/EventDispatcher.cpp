@@ -184,6 +184,11 @@ std::chrono::nanoseconds SinceEpoch(const timespec& time) {
   return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
 }
 
+timespec TimespecOf(std::chrono::nanoseconds time) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
+  return timespec{static_cast<time_t>(seconds.count()), static_cast<long>((time - seconds).count())};
+}
+
 }  // namespace
 
 std::optional<std::chrono::steady_clock::duration> TEventDispatcher::TimeToFirstTimer() const {
@@ -201,18 +206,8 @@ std::optional<std::chrono::steady_clock::duration> TEventDispatcher::TimeToFirst
 
 void TEventDispatcher::BringTimersNearer(std::chrono::steady_clock::duration step) {
   if (!FTimers) return;
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
-  constexpr long kPerSecond = 1000000000;
-  for (QTimerInfo* timer : *FTimers) {
-    long long total = static_cast<long long>(timer->timeout.tv_nsec) - nanoseconds % kPerSecond;
-    long long seconds = static_cast<long long>(timer->timeout.tv_sec) - nanoseconds / kPerSecond;
-    if (total < 0) {
-      total += kPerSecond;
-      --seconds;
-    }
-    timer->timeout.tv_sec = static_cast<time_t>(seconds);
-    timer->timeout.tv_nsec = static_cast<long>(total);
-  }
+  const auto nearer = std::chrono::duration_cast<std::chrono::nanoseconds>(step);
+  for (QTimerInfo* timer : *FTimers) timer->timeout = TimespecOf(SinceEpoch(timer->timeout) - nearer);
   // The next pump looks at the timers again.
   FPumpsWithoutLook = 0;
 }
