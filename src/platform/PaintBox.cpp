@@ -28,9 +28,9 @@ int ScreenPixels(int length, double ratio) {
   return int(std::abs(exact - nearest) < 1e-6 ? nearest : std::ceil(exact));
 }
 
-// The part of the control, in layout units, that shows a part of the surface.
+// The part of the control, in layout units, that shows a part of the surface;
+// at a ratio of 1 the part itself.
 QRect LayoutRect(const TRect& pixels, double ratio) {
-  if (ratio == 1.0) return QRect(pixels.Left, pixels.Top, pixels.Width(), pixels.Height());
   const int left = int(std::floor(pixels.Left / ratio));
   const int top = int(std::floor(pixels.Top / ratio));
   const int right = int(std::ceil(pixels.Right / ratio));
