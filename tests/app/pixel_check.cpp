@@ -12,8 +12,12 @@
 // and width / 6 divided afresh for every point, rounding by std::nearbyint.
 // Any difference is printed and makes the exit status 1.
 //
-//   pixel_check [passes per run (150000)]
+//   pixel_check [passes per run (150000)] [formula (all)]
 //
+// With a formula, only that formula's four cases run, the first from the
+// settled window's pictures and the starting phases, the third moved on by
+// the half a case moves it for each formula before; CTest runs the formulas
+// side by side.
 // Runs on the display named by DISPLAY, else on Qt's offscreen platform.
 
 #include <QTimer>
@@ -350,6 +354,11 @@ TOutcome RunForm(TMainForm* form, const TStart& start, const TSettings& settings
 
 int main(int argc, char** argv) {
   const long passes = argc > 1 ? std::max(3000L, std::atol(argv[1])) : 150000;
+  const int only = argc > 2 ? std::atoi(argv[2]) : 0;
+  if (argc > 2 && (only < 1 || only > engine::kFormulaCount)) {
+    std::printf("pixel check: no formula %s (1 to %d)\n", argv[2], engine::kFormulaCount);
+    return 2;
+  }
   bench::ChooseOffscreenWithoutDisplay();
   TuneMemoryForPictures();
   TApplication application(argc, argv, ProgramDescription());
@@ -372,9 +381,13 @@ int main(int argc, char** argv) {
   int failures = 0;
   int retries = 0;
   engine::TPhases phases{0.25, 1.0, std::acos(-1.0) / 4, 0.0};
+  if (only != 0) phases[2] += 0.5 * 4 * (only - 1);
+  int cases = 0;
   for (int formula = 1; formula <= engine::kFormulaCount; ++formula)
     for (bool direct : {false, true})
       for (bool markers : {false, true}) {
+        if (only != 0 && formula != only) continue;
+        ++cases;
         TSettings settings;
         settings.Formula = formula;
         settings.Direct = direct;
@@ -400,7 +413,7 @@ int main(int argc, char** argv) {
         phases[2] = phases[2] + 0.5;  // the next case starts elsewhere
       }
   std::printf("pixel check: %s (%d of %d cases differ; %d runs repeated for a late watch)\n",
-              failures == 0 ? "identical" : "DIFFERENT", failures, 2 * 2 * engine::kFormulaCount, retries);
+              failures == 0 ? "identical" : "DIFFERENT", failures, cases, retries);
   std::printf("sines and cosines: SLEEF, %s\n", engine::SinesAndCosinesKind());
   return failures == 0 ? 0 : 1;
 }

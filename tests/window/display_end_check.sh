@@ -5,10 +5,16 @@
 # notice a broken Wayland connection at the same moment, so each case runs
 # a few rounds: a second copy of the line shows in some of them.
 #
-# display_end_check.sh PROGRAM
+# display_end_check.sh PROGRAM [CASE]
+#   CASE: wayland-ends, wayland-killed or x11-ends; all three without one.
 set -u
 source "$(dirname "$0")/../../scripts/lib/x-server.sh"
 program=$1
+only=${2:-}
+case $only in
+  '' | wayland-ends | wayland-killed | x11-ends) ;;
+  *) echo "no case '$only' (wayland-ends, wayland-killed, x11-ends)" >&2; exit 2 ;;
+esac
 failures=0
 work=$(mktemp -d)
 x_session_trap
@@ -95,7 +101,14 @@ ends() {
   ((failures > before)) || echo "ok   $case_name ($rounds rounds): $(cat "$work/out")"
 }
 
-ends "the Wayland compositor ends"      6 wayland TERM "The Wayland connection broke"
-ends "the Wayland compositor is killed" 6 wayland KILL "The Wayland connection broke"
-ends "the X server ends"                2 x11     TERM "The X11 connection broke"
+# run_case KEY ...: runs `ends ...` when KEY is the case asked for, or none was.
+run_case() {
+  local key=$1
+  shift
+  [[ -z $only || $only == "$key" ]] && ends "$@"
+  return 0
+}
+run_case wayland-ends   "the Wayland compositor ends"      6 wayland TERM "The Wayland connection broke"
+run_case wayland-killed "the Wayland compositor is killed" 6 wayland KILL "The Wayland connection broke"
+run_case x11-ends       "the X server ends"                2 x11     TERM "The X11 connection broke"
 ((failures == 0))

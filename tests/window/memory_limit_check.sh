@@ -7,16 +7,22 @@
 # exit code 1: it never waits silently. Each picture's shortage is said once.
 # Where it goes on, it draws normally once the window is smaller.
 #
-# usage: memory_limit_check.sh PROGRAM   (the program with printed reports)
+# usage: memory_limit_check.sh PROGRAM [CASE]   (the program with printed reports)
+#   CASE: 8k-500000, 8k-300000, 4k-300000 (screen and address space in KiB)
+#   or threads-1 to threads-6 (processes); every case without one.
 #
 # The limits on processes count every process of the user: run as root, the
 # check runs the program as the user nobody (root is not held to the limit),
 # with the limit above what nobody runs already; run as another user, only
-# the case with no thread to spare is certain, and only it runs.
+# the case with no thread to spare is certain, and only it runs (a case asked
+# for that cannot run ends with exit code 77). Cases of processes that run at
+# the same time would count each other's threads: CTest runs them in turn.
 set -u
 source "$(dirname "$0")/../../scripts/lib/x-server.sh"
 program=$1
+only=${2:-}
 failures=0
+ran=0
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'x_session_stop; rm -rf "$work"' EXIT
@@ -176,18 +182,35 @@ limited() {
   x_session_stop
 }
 
+# run_case KEY ARGUMENTS...: `limited ARGUMENTS...` when KEY is the case
+# asked for, or none was.
+run_case() {
+  local key=$1
+  shift
+  [[ -n $only && $only != "$key" ]] && return 0
+  ran=$((ran + 1))
+  limited "$@"
+}
+
 # The pictures of a maximised window at 7680 x 4320 (drawing area and
 # off-screen picture 124 MB each) cannot all fit.
-limited 7680x4320 500000 - reports
-limited 7680x4320 300000 - reports
+run_case 8k-500000 7680x4320 500000 - reports
+run_case 8k-300000 7680x4320 300000 - reports
 # At 3840 x 2160 they fit beside Qt's paint threads.
-limited 3840x2160 300000 - draws reports
+run_case 4k-300000 3840x2160 300000 - draws reports
 # No thread at all, then a few: the display's reader, Qt's D-Bus connection
 # and its paint threads take them in turn.
-limited 1600x1000 unlimited 1 ends
+run_case threads-1 1600x1000 unlimited 1 ends
 if ((EUID == 0)); then
-  for processes in 2 3 4 5 6; do limited 1600x1000 unlimited "$processes" draws ends; done
-else
+  for processes in 2 3 4 5 6; do run_case "threads-$processes" 1600x1000 unlimited "$processes" draws ends; done
+elif [[ -z $only ]]; then
   echo "skipped: the limits of 2 to 6 processes, which need a user of their own (run as root)"
+elif [[ $only == threads-[2-6] ]]; then
+  echo "skipped: the limit of ${only#threads-} processes, which needs a user of its own (run as root)"
+  exit 77
+fi
+if ((ran == 0)) && [[ -n $only ]]; then
+  echo "no case '$only' (8k-500000, 8k-300000, 4k-300000, threads-1 to threads-6)" >&2
+  exit 2
 fi
 ((failures == 0))
