@@ -157,4 +157,22 @@ void BM_FillRectFull(benchmark::State& state) {
 }
 BENCHMARK(BM_FillRectFull)->Unit(benchmark::kMicrosecond);
 
+// The buffered frame's wipe, which blacks the buffer's dirty rectangle only:
+// the whole buffer of a 1600 x 1000 window (1265 x 905), and the box the
+// demonstration's figure covers in a frame (978 x 784, about two thirds).
+void BM_FrameWipe(benchmark::State& state) {
+  TSurface surface(1265, 905, clWhite);
+  TCanvas canvas(&surface);
+  canvas.Brush.Color = clBlack;
+  const int width = int(state.range(0));
+  const int height = int(state.range(1));
+  const TRect box = Rect((1265 - width) / 2, (905 - height) / 2, (1265 + width) / 2, (905 + height) / 2);
+  for (auto _ : state) {
+    canvas.FillRect(box);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(width) * height);
+}
+BENCHMARK(BM_FrameWipe)->Args({1265, 905})->Args({978, 784})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
