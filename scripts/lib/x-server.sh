@@ -116,16 +116,26 @@ x_session_at_exit() {
   _x_session_cleanups+=("$1")
 }
 
+# x_end_child PID: ends PID and waits for it, if it is still a child of this
+# shell. A child that has ended and been waited for may have given its number
+# to another process by now (pid_max is often 32768, and a test run starts
+# thousands of processes a second): that one, another test's server perhaps,
+# is left alone.
+x_end_child() {
+  local parent
+  parent=$(ps -o ppid= -p "$1" 2>/dev/null) || return 0
+  ((parent == BASHPID)) || return 0
+  kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
+  return 0
+}
+
 # x_session_stop: ends the window managers and servers started here, newest
 # first, and removes their logs.
 x_session_stop() {
-  local i pid
+  local i
   for ((i = ${#_x_session_cleanups[@]} - 1; i >= 0; i--)); do eval "${_x_session_cleanups[i]}"; done
   _x_session_cleanups=()
-  for ((i = ${#_x_session_pids[@]} - 1; i >= 0; i--)); do
-    pid=${_x_session_pids[i]}
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
+  for ((i = ${#_x_session_pids[@]} - 1; i >= 0; i--)); do x_end_child "${_x_session_pids[i]}"; done
   _x_session_pids=()
   X_DISPLAY="" X_SERVER_PID="" X_WM_PID=""
   if [[ -n "$_x_session_dir" ]]; then rm -rf "$_x_session_dir"; fi

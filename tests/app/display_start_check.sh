@@ -73,7 +73,7 @@ paints() {
   # The demonstration's first frames are painted within this.
   sleep 2
   kill -0 "$app" 2>/dev/null || fail "the program ended"
-  kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
+  x_end_child "$app"
   if grep -q -e QPainter -e "cannot draw" "$work/out"; then fail "it complained:"; head -3 "$work/out"; fi
   ((failures > before)) || echo "ok   $case_name"
   x_session_stop

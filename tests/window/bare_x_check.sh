@@ -12,7 +12,7 @@ x_server_start 1024x768 24 || exit 1
 
 DISPLAY=$X_DISPLAY "$program" >/dev/null 2>&1 &
 app=$!
-x_session_at_exit "kill $app 2>/dev/null; wait $app 2>/dev/null"
+x_session_at_exit "x_end_child $app"
 colour=""
 lime=""
 deadline=$((SECONDS + 20))

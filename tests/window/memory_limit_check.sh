@@ -127,7 +127,7 @@ limited() {
   : >"$work/out"
   "${user[@]}" bash -c "$limits && exec \"\$0\"" "$program" >"$work/out" 2>&1 &
   app=$!
-  x_session_at_exit "kill $app 2>/dev/null; wait $app 2>/dev/null"
+  x_session_at_exit "x_end_child $app"
 
   local deadline=$((SECONDS + 30)) status
   window=""

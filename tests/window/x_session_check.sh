@@ -29,6 +29,8 @@ wm1=$(pgrep -P "${sessions[0]}" -x openbox)
 kill -TERM "${sessions[0]}"
 wait "${sessions[0]}"
 status=$?
+# Waited for, its number may go to another process: the exit trap leaves it.
+sessions=("${sessions[1]}")
 [[ $status -eq 143 ]] || fail "a session ended by TERM exits with $status, not 143"
 for pid in "$command1" "$server1" "$wm1"; do
   kill -0 "$pid" 2>/dev/null && fail "process $pid ($(ps -o comm= -p "$pid")) outlives its session"
@@ -36,3 +38,22 @@ done
 DISPLAY=$display1 xdpyinfo >/dev/null 2>&1 && fail "$display1 still answers after its session ended"
 DISPLAY=$display2 xdpyinfo >/dev/null 2>&1 || fail "ending session 1 took $display2 down too"
 echo "two sessions on $display1 and $display2; TERM ended command, window manager and server of the first"
+
+# A session's end ends only its own children: a process number it started
+# once may belong to another process by then, and that one stays.
+source "$(dirname "$0")/../../scripts/lib/x-server.sh"
+sleep 30 &
+own=$!
+other=$(bash -c 'sleep 30 >/dev/null 2>&1 & echo $!')
+# Running, not ended and waiting to be reaped.
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
+}
+x_end_child "$own"
+alive "$own" && fail "x_end_child left its own child $own running"
+x_end_child "$other"
+sleep 0.2
+alive "$other" || fail "x_end_child ended $other, which is not its child"
+kill "$other"
+echo "x_end_child ends its own child and leaves another process alone"
