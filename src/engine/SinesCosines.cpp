@@ -13,7 +13,7 @@ using TFour = void (*)(const double* values, double* sines, double* cosines);
 #if defined(__SSE2__)
 void FourBy128(const double* values, double* sines, double* cosines) {
   for (int half = 0; half < 4; half += 2) {
-    const Sleef___m128d_2 both = Sleef_sincosd2_u10(_mm_loadu_pd(values + half));
+    const Sleef___m128d_2 both = Sleef_sincosd2_u35(_mm_loadu_pd(values + half));
     _mm_storeu_pd(sines + half, both.x);
     _mm_storeu_pd(cosines + half, both.y);
   }
@@ -21,7 +21,7 @@ void FourBy128(const double* values, double* sines, double* cosines) {
 #else
 void FourByOne(const double* values, double* sines, double* cosines) {
   for (int k = 0; k < 4; ++k) {
-    const Sleef_double2 both = Sleef_sincos_u10(values[k]);
+    const Sleef_double2 both = Sleef_sincos_u35(values[k]);
     sines[k] = both.x;
     cosines[k] = both.y;
   }

@@ -2,7 +2,10 @@
 // The sines and cosines of the figure: every place the program or its checks
 // works one out calls these, so that a picture drawn by the loop and one
 // drawn again by a model of it agree bit for bit. Four or eight values at
-// once, by SLEEF's vector sincos (at most 1 ulp from the exact value), with
+// once, by SLEEF's faster vector sincos (at most 3.5 ulp from the exact
+// value over the whole range; an ulp moves a point by under 1e-13 of a pixel,
+// far less than any offset comes near a rounding boundary, which
+// tests/engine/sine_pixels_check.cpp measures against the C library), with
 // the processor's widest suitable instructions chosen once, at the first
 // call: 256-bit where the processor has AVX (and 512-bit for eight values
 // where it has AVX-512), two 128-bit calls where it has only SSE2, one value

@@ -9,7 +9,7 @@ namespace engine {
 
 #if defined(__AVX__)
 void FourBy256(const double* values, double* sines, double* cosines) {
-  const Sleef___m256d_2 both = Sleef_sincosd4_u10(_mm256_loadu_pd(values));
+  const Sleef___m256d_2 both = Sleef_sincosd4_u35(_mm256_loadu_pd(values));
   _mm256_storeu_pd(sines, both.x);
   _mm256_storeu_pd(cosines, both.y);
 }

@@ -9,7 +9,7 @@ namespace engine {
 
 #if defined(__AVX512F__)
 void EightBy512(const double* values, double* sines, double* cosines) {
-  const Sleef___m512d_2 both = Sleef_sincosd8_u10(_mm512_loadu_pd(values));
+  const Sleef___m512d_2 both = Sleef_sincosd8_u35(_mm512_loadu_pd(values));
   _mm512_storeu_pd(sines, both.x);
   _mm512_storeu_pd(cosines, both.y);
 }

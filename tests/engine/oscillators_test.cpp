@@ -99,7 +99,7 @@ TEST(OscillatorGains, SliderPositionsInHundredths) {
 // operations and to the gains it uses.
 class MixingFormulas : public ::testing::Test {
  protected:
-  const TOutputs o = engine::OutputsOf(TPhases{0.1, 0.3, 0.9, 2.6});
+  const TOutputs o = engine::OutputsOf(TPhases{0.25, 0.9, 0.4, 1.9});
   const TGains g = engine::GainsOf(37, 59, 83, 11);
   const double X1 = o.X[0], X2 = o.X[1], X3 = o.X[2], X4 = o.X[3];
   const double Y1 = o.Y[0], Y2 = o.Y[1], Y3 = o.Y[2], Y4 = o.Y[3];

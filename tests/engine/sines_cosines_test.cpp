@@ -1,5 +1,6 @@
 // The program's one sine and cosine: four values at once, each lane its own
-// value's, within one unit in the last place of the C library's, with the
+// value's, within four units in the last place of the C library's (SLEEF's
+// bound is 3.5 from the exact value, the C library's about 0.5), with the
 // C library's answers where those are exact (zeros of either sign, non-finite
 // values).
 
@@ -44,15 +45,15 @@ constexpr TFour kPhaseRows[] = {
     {-2.5e-320, 4.9e-324, -1.0e-300, 1.0e-8},
 };
 
-TEST(SinesAndCosines, EachLaneIsWithinOneUlpOfTheCLibrary) {
+TEST(SinesAndCosines, EachLaneIsWithinFourUlpsOfTheCLibrary) {
   for (const TFour& values : kPhaseRows) {
     TFour sines;
     TFour cosines;
     engine::SinesAndCosines(values, sines, cosines);
     for (std::size_t k = 0; k < 4; ++k) {
       SCOPED_TRACE(values[k]);
-      EXPECT_LE(UlpsApart(sines[k], std::sin(values[k])), 1u);
-      EXPECT_LE(UlpsApart(cosines[k], std::cos(values[k])), 1u);
+      EXPECT_LE(UlpsApart(sines[k], std::sin(values[k])), 4u);
+      EXPECT_LE(UlpsApart(cosines[k], std::cos(values[k])), 4u);
     }
   }
 }
