@@ -175,4 +175,31 @@ void BM_FrameWipe(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWipe)->Args({1265, 905})->Args({978, 784})->Unit(benchmark::kMicrosecond);
 
+// A buffered frame's refresh in a 1600 x 1000 window: the buffer (1265 x 905)
+// shown inset by 17 on the drawing area (1285 x 924), then the figure's box
+// wiped; as a copy and then a fill (0), and with each row wiped as soon as
+// the copy has read it (1).
+void BM_FrameRefresh(benchmark::State& state) {
+  TSurface buffer(1265, 905, clWhite);
+  PaintPattern(buffer);
+  TCanvas from(&buffer);
+  from.Brush.Color = clBlack;
+  TSurface area(1285, 924, clBlack);
+  TCanvas to(&area);
+  const TRect dest = Rect(17, 17, 1285, 924);
+  const TRect source = Rect(0, 0, 1285, 924);
+  const TRect box = Rect(143, 60, 1121, 844);
+  const bool fused = state.range(0) != 0;
+  for (auto _ : state) {
+    if (fused) {
+      to.CopyRectThenWipe(dest, from, source, box);
+    } else {
+      to.CopyRect(dest, from, source);
+      from.FillRect(box);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -256,13 +256,14 @@ void TMainForm::RefreshFrame() {
   const int width = pb->PixelWidth();
   const int height = pb->PixelHeight();
   TCanvas* buffer = FBuffer->Canvas();
-  pb->Canvas()->CopyRect(Rect(engine::kFrameInset, engine::kFrameInset, width, height), *buffer, Rect(0, 0, width, height));
   // The wipe blacks only the buffer's dirty rectangle: every change since the
   // last wipe lies inside it (a new buffer is dirty all over), and the wipe
-  // takes it, so outside it the buffer is black already.
+  // takes it, so outside it the buffer is black already. Each row is wiped
+  // as soon as the copy has read it.
   TSurface& pixels = FBuffer->Surface();
   buffer->Brush.Color = clBlack;
-  buffer->FillRect(pixels.Dirty());
+  pb->Canvas()->CopyRectThenWipe(Rect(engine::kFrameInset, engine::kFrameInset, width, height), *buffer,
+                                 Rect(0, 0, width, height), pixels.Dirty());
   pixels.TakeDirty();
   FFigure.BufferShown(width, height, FBuffer->Width(), FBuffer->Height());
 }

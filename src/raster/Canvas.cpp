@@ -453,7 +453,58 @@ void TCanvas::FillRect(const TRect& rect) {
   changed.Report(*FSurface);
 }
 
+// Fills the rows of a box of a surface in order, each once the copy has
+// read past it; the first row filled is the pattern the others copy, as in
+// FillBlock. `changed` gathers what was filled.
+struct TCanvas::TRowWiper {
+  TSurface& Surface;
+  TPixel Pixel;
+  int Left, Top, Right, Bottom;  // clipped to the surface; may be empty
+  int Next;                      // the first row not filled yet
+  TChangedBox Changed;
+
+  // Fills the rows above `row` not filled yet.
+  void Before(int row) {
+    const int end = std::min(row, Bottom);
+    if (Next >= end || Left >= Right) return;
+    const std::size_t count = std::size_t(Right - Left);
+    for (; Next < end; ++Next) {
+      TPixel* out = Surface.Row(Next) + Left;
+      if (Next == Top)
+        std::fill_n(out, count, Pixel);
+      else
+        std::memcpy(out, Surface.Row(Top) + Left, count * sizeof(TPixel));
+    }
+    Changed.Add(Left, Top, Right, Bottom);
+  }
+};
+
 void TCanvas::CopyRect(const TRect& destRect, const TCanvas& source, const TRect& sourceRect) {
+  Copy(destRect, source, sourceRect, nullptr);
+}
+
+void TCanvas::CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRect& sourceRect, const TRect& wipe) {
+  if (&source.Surface() == FSurface) {
+    CopyRect(destRect, source, sourceRect);
+    source.FillRect(wipe);
+    return;
+  }
+  if (source.Brush.Style == TBrushStyle::bsClear) {
+    CopyRect(destRect, source, sourceRect);
+    return;
+  }
+  TSurface& surface = source.Surface();
+  const int left = std::max(std::min(wipe.Left, wipe.Right), 0);
+  const int top = std::max(std::min(wipe.Top, wipe.Bottom), 0);
+  const int right = std::min(std::max(wipe.Left, wipe.Right), surface.Width());
+  const int bottom = std::min(std::max(wipe.Top, wipe.Bottom), surface.Height());
+  TRowWiper wiper{surface, ColorToPixel(source.Brush.Color), left, top, right, bottom, top, {}};
+  Copy(destRect, source, sourceRect, &wiper);
+  wiper.Before(INT_MAX);
+  wiper.Changed.Report(surface);
+}
+
+void TCanvas::Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper) {
   const i64 destWidth = i64(destRect.Right) - destRect.Left;
   const i64 destHeight = i64(destRect.Bottom) - destRect.Top;
   const i64 sourceWidth = i64(sourceRect.Right) - sourceRect.Left;
@@ -490,6 +541,9 @@ void TCanvas::CopyRect(const TRect& destRect, const TCanvas& source, const TRect
       CopyRow(out, width, pixels.Row(sourceRow), columns, runs);
       previousOut = out;
       previousSourceRow = sourceRow;
+      // The map never decreases, and a repeated row is copied from the row
+      // just written: no source row up to this one is read again.
+      if (wiper) wiper->Before(sourceRow + 1);
     }
   }
   FSurface->Invalidate(left, top, right, bottom);

@@ -47,12 +47,20 @@ class TCanvas {
   // to fit with nearest-neighbour sampling. Source pixels outside the source
   // surface count as black.
   void CopyRect(const TRect& destRect, const TCanvas& source, const TRect& sourceRect);
+  // CopyRect, then `wipe` (in the source's own coordinates) filled on the
+  // source with the source's brush: the same pixels as the two one after the
+  // other. Each row of `wipe` is filled as soon as the copy has read past it,
+  // while it is still in the processor's cache; a copy within one surface
+  // does the two in turn.
+  void CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRect& sourceRect, const TRect& wipe);
 
   TColor Pixel(int x, int y) const { return FSurface->PixelColor(x, y); }
   TSurface& Surface() { return *FSurface; }
   const TSurface& Surface() const { return *FSurface; }
 
  private:
+  struct TRowWiper;
+  void Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper);
   // canvas_test draws lines through each path below directly, to compare them.
   friend struct TCanvasLinePaths;
 

@@ -944,6 +944,63 @@ TEST(CopyRect, SelfCopyReadsTheOldPicture) {
   }
 }
 
+// The frame refresh's copy with the wipe of the source folded in gives the
+// pixels and the changed parts of a copy and then a fill, whatever the
+// stretch, the clipping and the box wiped.
+// Every pixel of a surface, row by row.
+std::vector<TPixel> PixelsOf(const TSurface& surface) {
+  return std::vector<TPixel>(surface.Pixels(), surface.Pixels() + std::size_t(surface.Width()) * surface.Height());
+}
+
+TEST(CopyRect, ThenWipeIsTheCopyAndThenTheFill) {
+  const struct {
+    const char* name;
+    TRect dest, source, wipe;
+    bool clearBrush;
+  } cases[] = {
+      {"inset shrink, as a frame", Rect(5, 5, 40, 30), Rect(0, 0, 40, 30), Rect(3, 2, 30, 22), false},
+      {"identity, whole wipe", Rect(0, 0, 40, 30), Rect(0, 0, 40, 30), Rect(0, 0, 40, 30), false},
+      {"enlarge", Rect(0, 0, 40, 30), Rect(10, 5, 30, 20), Rect(0, 0, 40, 30), false},
+      {"shrink by half", Rect(2, 3, 22, 18), Rect(0, 0, 40, 30), Rect(10, 10, 20, 20), false},
+      {"source beyond its surface", Rect(0, 0, 40, 30), Rect(-10, -5, 50, 35), Rect(5, 5, 35, 25), false},
+      {"destination clipped", Rect(-7, -4, 52, 41), Rect(0, 0, 40, 30), Rect(1, 1, 39, 29), false},
+      {"wipe beyond the surface, corners swapped", Rect(5, 5, 40, 30), Rect(0, 0, 40, 30), Rect(45, 35, -3, 12), false},
+      {"empty wipe", Rect(5, 5, 40, 30), Rect(0, 0, 40, 30), TRect{}, false},
+      {"wipe of rows the copy never reads", Rect(0, 0, 40, 10), Rect(0, 0, 40, 10), Rect(0, 15, 40, 30), false},
+      {"nothing copied, still wiped", Rect(5, 5, 5, 30), Rect(0, 0, 40, 30), Rect(0, 0, 20, 20), false},
+      {"clear brush wipes nothing", Rect(5, 5, 40, 30), Rect(0, 0, 40, 30), Rect(0, 0, 40, 30), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSurface expectedSource(40, 30, clWhite), expectedDest(40, 30, clRed);
+    TSurface source(40, 30, clWhite), dest(40, 30, clRed);
+    for (TSurface* s : {&expectedSource, &source}) Paint(*s);
+    for (TSurface* s : {&expectedSource, &source, &expectedDest, &dest}) s->TakeDirty();
+    TCanvas expectedFrom(&expectedSource), from(&source), expectedTo(&expectedDest), to(&dest);
+    for (TCanvas* canvas : {&expectedFrom, &from}) {
+      canvas->Brush.Color = clBlack;
+      if (c.clearBrush) canvas->Brush.Style = TBrushStyle::bsClear;
+    }
+    expectedTo.CopyRect(c.dest, expectedFrom, c.source);
+    expectedFrom.FillRect(c.wipe);
+    to.CopyRectThenWipe(c.dest, from, c.source, c.wipe);
+    EXPECT_EQ(PixelsOf(dest), PixelsOf(expectedDest));
+    EXPECT_EQ(PixelsOf(source), PixelsOf(expectedSource));
+    EXPECT_EQ(dest.TakeDirty(), expectedDest.TakeDirty());
+    EXPECT_EQ(source.TakeDirty(), expectedSource.TakeDirty());
+  }
+  // Within one surface the copy and the wipe are done in turn.
+  TSurface expected(40, 30, clWhite), surface(40, 30, clWhite);
+  Paint(expected);
+  Paint(surface);
+  TCanvas expectedCanvas(&expected), canvas(&surface);
+  expectedCanvas.Brush.Color = canvas.Brush.Color = clBlack;
+  expectedCanvas.CopyRect(Rect(5, 5, 40, 30), expectedCanvas, Rect(0, 0, 40, 30));
+  expectedCanvas.FillRect(Rect(0, 0, 20, 20));
+  canvas.CopyRectThenWipe(Rect(5, 5, 40, 30), canvas, Rect(0, 0, 40, 30), Rect(0, 0, 20, 20));
+  EXPECT_EQ(PixelsOf(surface), PixelsOf(expected));
+}
+
 // ---------------------------------------------------------------- bitmap
 
 TEST(Bitmap, Defaults) {
