@@ -19,6 +19,33 @@ namespace {
 constexpr TColor kGlyphBackground = clOlive;  // the bottom-left pixel: transparent
 using engine::kHiddenStretchFirst;  // FrameRules.h
 using engine::kHiddenStretchLast;
+
+namespace {
+
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+              std::max(a.Bottom, b.Bottom));
+}
+
+// The destination pixels of a copy from `source` onto `dest` whose samples
+// may fall inside `box` (in the source's coordinates), with a pixel to spare
+// on every side: destination x samples source x' = source.Left +
+// floor((x - dest.Left) * source width / dest width).
+TRect MappedOnto(const TRect& box, const TRect& dest, const TRect& source) {
+  if (box.IsEmpty()) return TRect{};
+  const auto onto = [](int at, int destStart, int destSide, int sourceStart, int sourceSide) {
+    return int(destStart + (std::int64_t(at) - sourceStart) * destSide / sourceSide);
+  };
+  return Rect(onto(box.Left, dest.Left, dest.Width(), source.Left, source.Width()) - 1,
+              onto(box.Top, dest.Top, dest.Height(), source.Top, source.Height()) - 1,
+              onto(box.Right, dest.Left, dest.Width(), source.Left, source.Width()) + 2,
+              onto(box.Bottom, dest.Top, dest.Height(), source.Top, source.Height()) + 2);
+}
+
+}  // namespace
 // sFP's range; the marker spacing is kMarkerSpacingBase - sFP.
 constexpr int kMarkerSliderMin = 1;
 constexpr int kMarkerSliderMax = 100;
@@ -261,10 +288,23 @@ void TMainForm::RefreshFrame() {
   // takes it, so outside it the buffer is black already. Each row is wiped
   // as soon as the copy has read it.
   TSurface& pixels = FBuffer->Surface();
+  const TRect drawn = pixels.Dirty();
+  const TRect dest = Rect(engine::kFrameInset, engine::kFrameInset, width, height);
+  const TRect source = Rect(0, 0, width, height);
+  // Where nothing has drawn on the area since the last frame was shown, at
+  // the same sizes, the area still shows that frame: outside its box and this
+  // one's both frames are black there, so only what the two boxes map to is
+  // copied.
+  TSurface& area = pb->Surface();
+  const TShownFrame shown{drawn, width, height, FBuffer->Width(), FBuffer->Height(), 0};
+  const bool same = FShown.AreaChanges == area.Changes() && FShown.Width == width && FShown.Height == height &&
+                    FShown.BufferWidth == shown.BufferWidth && FShown.BufferHeight == shown.BufferHeight;
+  const TRect within = same ? MappedOnto(Union(FShown.Box, drawn), dest, source) : TCanvas::kEverywhere;
   buffer->Brush.Color = clBlack;
-  pb->Canvas()->CopyRectThenWipe(Rect(engine::kFrameInset, engine::kFrameInset, width, height), *buffer,
-                                 Rect(0, 0, width, height), pixels.Dirty());
+  pb->Canvas()->CopyRectThenWipe(dest, *buffer, source, drawn, within);
   pixels.TakeDirty();
+  FShown = shown;
+  FShown.AreaChanges = area.Changes();
   FFigure.BufferShown(width, height, FBuffer->Width(), FBuffer->Height());
 }
 

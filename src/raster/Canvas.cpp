@@ -480,17 +480,14 @@ struct TCanvas::TRowWiper {
 };
 
 void TCanvas::CopyRect(const TRect& destRect, const TCanvas& source, const TRect& sourceRect) {
-  Copy(destRect, source, sourceRect, nullptr);
+  Copy(destRect, source, sourceRect, nullptr, kEverywhere);
 }
 
-void TCanvas::CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRect& sourceRect, const TRect& wipe) {
-  if (&source.Surface() == FSurface) {
-    CopyRect(destRect, source, sourceRect);
+void TCanvas::CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRect& sourceRect, const TRect& wipe,
+                               const TRect& within) {
+  if (&source.Surface() == FSurface || source.Brush.Style == TBrushStyle::bsClear) {
+    Copy(destRect, source, sourceRect, nullptr, within);
     source.FillRect(wipe);
-    return;
-  }
-  if (source.Brush.Style == TBrushStyle::bsClear) {
-    CopyRect(destRect, source, sourceRect);
     return;
   }
   TSurface& surface = source.Surface();
@@ -499,22 +496,23 @@ void TCanvas::CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRe
   const int right = std::min(std::max(wipe.Left, wipe.Right), surface.Width());
   const int bottom = std::min(std::max(wipe.Top, wipe.Bottom), surface.Height());
   TRowWiper wiper{surface, ColorToPixel(source.Brush.Color), left, top, right, bottom, top, {}};
-  Copy(destRect, source, sourceRect, &wiper);
+  Copy(destRect, source, sourceRect, &wiper, within);
   wiper.Before(INT_MAX);
   wiper.Changed.Report(surface);
 }
 
-void TCanvas::Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper) {
+void TCanvas::Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper,
+                   const TRect& within) {
   const i64 destWidth = i64(destRect.Right) - destRect.Left;
   const i64 destHeight = i64(destRect.Bottom) - destRect.Top;
   const i64 sourceWidth = i64(sourceRect.Right) - sourceRect.Left;
   const i64 sourceHeight = i64(sourceRect.Bottom) - sourceRect.Top;
   if (destWidth <= 0 || destHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
 
-  const int left = int(std::max<i64>(destRect.Left, 0));
-  const int top = int(std::max<i64>(destRect.Top, 0));
-  const int right = int(std::min<i64>(destRect.Right, FSurface->Width()));
-  const int bottom = int(std::min<i64>(destRect.Bottom, FSurface->Height()));
+  const int left = int(std::max<i64>({destRect.Left, 0, within.Left}));
+  const int top = int(std::max<i64>({destRect.Top, 0, within.Top}));
+  const int right = int(std::min<i64>({destRect.Right, FSurface->Width(), within.Right}));
+  const int bottom = int(std::min<i64>({destRect.Bottom, FSurface->Height(), within.Bottom}));
   if (left >= right || top >= bottom) return;
   const int width = right - left;
   const int height = bottom - top;

@@ -4,6 +4,7 @@
 // ellipses exclude their right and bottom edges, and everything is clipped.
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -51,8 +52,11 @@ class TCanvas {
   // source with the source's brush: the same pixels as the two one after the
   // other. Each row of `wipe` is filled as soon as the copy has read past it,
   // while it is still in the processor's cache; a copy within one surface
-  // does the two in turn.
-  void CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRect& sourceRect, const TRect& wipe);
+  // does the two in turn. Only the destination pixels inside `within` are
+  // written (the wipe is whole).
+  void CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRect& sourceRect, const TRect& wipe,
+                        const TRect& within = kEverywhere);
+  static constexpr TRect kEverywhere{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
 
   TColor Pixel(int x, int y) const { return FSurface->PixelColor(x, y); }
   TSurface& Surface() { return *FSurface; }
@@ -60,7 +64,8 @@ class TCanvas {
 
  private:
   struct TRowWiper;
-  void Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper);
+  void Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper,
+            const TRect& within);
   // canvas_test draws lines through each path below directly, to compare them.
   friend struct TCanvasLinePaths;
 

@@ -55,6 +55,7 @@ class TSurface {
 
   // Marks a rectangle (already clipped to the surface) as changed.
   void Invalidate(int left, int top, int right, int bottom) {
+    ++FChanges;
     if (left < FDirty.Left) FDirty.Left = left;
     if (top < FDirty.Top) FDirty.Top = top;
     if (right > FDirty.Right) FDirty.Right = right;
@@ -69,6 +70,8 @@ class TSurface {
   TRect Dirty() const { return HasDirty() ? FDirty : TRect{}; }
   // Returns the dirty rectangle and starts a new one; the observer will be told again.
   TRect TakeDirty();
+  // How many changes have been marked, ever: equal counts mean the same picture.
+  std::uint64_t Changes() const { return FChanges; }
 
   void SetObserver(TSurfaceObserver* observer) { FObserver = observer; }
 
@@ -81,6 +84,7 @@ class TSurface {
   int FHeight = 1;
   std::vector<TPixel> FPixels;
   TRect FDirty;
+  std::uint64_t FChanges = 0;
   TSurfaceObserver* FObserver = nullptr;
   bool FChangeSignalled = false;
   const char* FName = "picture";

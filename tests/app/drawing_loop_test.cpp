@@ -311,6 +311,34 @@ TEST(BufferedSecondFrame, ShowsTheFirstFrameInsetAndStartsAgainOnBlack) {
   ExpectDrawnAsDescribed(*form, run, trace, reference);
 }
 
+// A frame shows the whole buffer, also over what something else drew on the
+// drawing area since the frame before, where neither frame's figure lies.
+TEST(BufferedThirdFrame, CoversWhatWasDrawnOnTheAreaSinceTheFrameBefore) {
+  auto form = SettledSmallForm();
+  ApplySettings(*form, Circle());
+  form->SetPhase({0, 0, 0, 0});
+  TScriptedRun run(*form);
+  // Frames are shown at passes 1, 20,001 and 40,001; the corner is far from
+  // the circle in the buffer, and it is painted between the last two.
+  const TRect corner = Rect(20, 20, 23, 23);
+  bool painted = false;
+  run.At(kFramePoints + kFramePoints / 2, [&] {
+    TCanvas& area = *form->pb->Canvas();
+    const auto brush = area.Brush;
+    area.Brush.Color = clWhite;
+    area.Brush.Style = TBrushStyle::bsSolid;
+    area.FillRect(corner);
+    painted = area.Pixel(corner.Left, corner.Top) == clWhite;
+    area.Brush = brush;
+  });
+  ASSERT_NO_FATAL_FAILURE(run.PlayUntil(2 * kFramePoints + 50));
+  ASSERT_TRUE(painted);
+  const TCanvas& area = *form->pb->Canvas();
+  for (int y = corner.Top; y < corner.Bottom; ++y)
+    for (int x = corner.Left; x < corner.Right; ++x) EXPECT_EQ(Hex(area.Pixel(x, y)), Hex(clBlack)) << x << "," << y;
+  EXPECT_GT(CountColor(area, clLime), 100) << "the circle of the second frame is shown";
+}
+
 // ---------------------------------------------------------------------------
 // Direct mode.
 

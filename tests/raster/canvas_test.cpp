@@ -989,6 +989,27 @@ TEST(CopyRect, ThenWipeIsTheCopyAndThenTheFill) {
     EXPECT_EQ(dest.TakeDirty(), expectedDest.TakeDirty());
     EXPECT_EQ(source.TakeDirty(), expectedSource.TakeDirty());
   }
+  // Limited to a part of the destination, the copy writes there what a whole
+  // copy writes, and nothing elsewhere; the wipe is whole all the same.
+  {
+    TSurface whole(40, 30, clRed), part(40, 30, clRed), source(40, 30, clWhite), expectedSource(40, 30, clWhite);
+    Paint(source);
+    Paint(expectedSource);
+    TCanvas wholeCanvas(&whole), partCanvas(&part), from(&source), expectedFrom(&expectedSource);
+    from.Brush.Color = expectedFrom.Brush.Color = clBlack;
+    const TRect within = Rect(9, 4, 23, 19);
+    wholeCanvas.CopyRect(Rect(5, 5, 40, 30), expectedFrom, Rect(0, 0, 40, 30));
+    expectedFrom.FillRect(Rect(3, 2, 30, 22));
+    part.TakeDirty();
+    partCanvas.CopyRectThenWipe(Rect(5, 5, 40, 30), from, Rect(0, 0, 40, 30), Rect(3, 2, 30, 22), within);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool inside = x >= within.Left && x < within.Right && y >= within.Top && y < within.Bottom;
+        EXPECT_EQ(part.PixelColor(x, y), inside ? whole.PixelColor(x, y) : clRed) << x << "," << y;
+      }
+    EXPECT_EQ(part.TakeDirty(), Rect(9, 5, 23, 19));  // within the destination
+    EXPECT_EQ(PixelsOf(source), PixelsOf(expectedSource));
+  }
   // Within one surface the copy and the wipe are done in turn.
   TSurface expected(40, 30, clWhite), surface(40, 30, clWhite);
   Paint(expected);
