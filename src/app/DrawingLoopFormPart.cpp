@@ -20,8 +20,6 @@ constexpr TColor kGlyphBackground = clOlive;  // the bottom-left pixel: transpar
 using engine::kHiddenStretchFirst;  // FrameRules.h
 using engine::kHiddenStretchLast;
 
-namespace {
-
 // The smallest rectangle holding both; an empty one adds nothing.
 TRect Union(const TRect& a, const TRect& b) {
   if (a.IsEmpty()) return b;
@@ -45,7 +43,6 @@ TRect MappedOnto(const TRect& box, const TRect& dest, const TRect& source) {
               onto(box.Bottom, dest.Top, dest.Height(), source.Top, source.Height()) + 2);
 }
 
-}  // namespace
 // sFP's range; the marker spacing is kMarkerSpacingBase - sFP.
 constexpr int kMarkerSliderMin = 1;
 constexpr int kMarkerSliderMax = 100;
@@ -296,15 +293,13 @@ void TMainForm::RefreshFrame() {
   // one's both frames are black there, so only what the two boxes map to is
   // copied.
   TSurface& area = pb->Surface();
-  const TShownFrame shown{drawn, width, height, FBuffer->Width(), FBuffer->Height(), 0};
   const bool same = FShown.AreaChanges == area.Changes() && FShown.Width == width && FShown.Height == height &&
-                    FShown.BufferWidth == shown.BufferWidth && FShown.BufferHeight == shown.BufferHeight;
+                    FShown.BufferWidth == FBuffer->Width() && FShown.BufferHeight == FBuffer->Height();
   const TRect within = same ? MappedOnto(Union(FShown.Box, drawn), dest, source) : TCanvas::kEverywhere;
   buffer->Brush.Color = clBlack;
   pb->Canvas()->CopyRectThenWipe(dest, *buffer, source, drawn, within);
   pixels.TakeDirty();
-  FShown = shown;
-  FShown.AreaChanges = area.Changes();
+  FShown = TShownFrame{drawn, width, height, FBuffer->Width(), FBuffer->Height(), area.Changes()};
   FFigure.BufferShown(width, height, FBuffer->Width(), FBuffer->Height());
 }
 

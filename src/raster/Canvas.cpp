@@ -455,13 +455,12 @@ void TCanvas::FillRect(const TRect& rect) {
 
 // Fills the rows of a box of a surface in order, each once the copy has
 // read past it; the first row filled is the pattern the others copy, as in
-// FillBlock. `changed` gathers what was filled.
+// FillBlock.
 struct TCanvas::TRowWiper {
   TSurface& Surface;
   TPixel Pixel;
   int Left, Top, Right, Bottom;  // clipped to the surface; may be empty
   int Next;                      // the first row not filled yet
-  TChangedBox Changed;
 
   // Fills the rows above `row` not filled yet.
   void Before(int row) {
@@ -475,7 +474,6 @@ struct TCanvas::TRowWiper {
       else
         std::memcpy(out, Surface.Row(Top) + Left, count * sizeof(TPixel));
     }
-    Changed.Add(Left, Top, Right, Bottom);
   }
 };
 
@@ -495,10 +493,10 @@ void TCanvas::CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRe
   const int top = std::max(std::min(wipe.Top, wipe.Bottom), 0);
   const int right = std::min(std::max(wipe.Left, wipe.Right), surface.Width());
   const int bottom = std::min(std::max(wipe.Top, wipe.Bottom), surface.Height());
-  TRowWiper wiper{surface, ColorToPixel(source.Brush.Color), left, top, right, bottom, top, {}};
+  TRowWiper wiper{surface, ColorToPixel(source.Brush.Color), left, top, right, bottom, top};
   Copy(destRect, source, sourceRect, &wiper, within);
   wiper.Before(INT_MAX);
-  wiper.Changed.Report(surface);
+  if (left < right && top < bottom) surface.Invalidate(left, top, right, bottom);
 }
 
 void TCanvas::Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper,
