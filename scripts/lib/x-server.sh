@@ -8,17 +8,24 @@
 #   x_wm_start openbox                  # optional; sets X_WM_PID
 #   x_run some-command args...          # DISPLAY=$X_DISPLAY, signals passed on
 #
-# The server picks its own display number (-displayfd): it takes the first
-# number whose lock it can create, so several sessions may start at the same
-# moment on one machine without two of them choosing the same number.
+# A server's display number is claimed by a lock in X_DISPLAY_LOCKS, which
+# the server holds to its very end: the number goes to no other of these
+# servers (the test windows' own included) while one still runs on it or is
+# still ending. A server that the X server's own choice (-displayfd alone)
+# would start on the number of one that is ending can lose its socket to the
+# ending one's clean-up, and then, answering a moment before, refuses the
+# next client. A number another server holds is skipped.
 #
 # Waits are bounded by X_SESSION_TIMEOUT seconds (default 20: slow, loaded
 # machines take a few seconds to start a server).
 
 X_SESSION_TIMEOUT=${X_SESSION_TIMEOUT:-20}
+# The same folder as tests/window/XSession.cpp's.
+X_DISPLAY_LOCKS=${X_DISPLAY_LOCKS:-/tmp/abstract-generator-displays}
 X_DISPLAY=""
 X_SERVER_PID=""
 X_WM_PID=""
+_x_server_log=""
 _x_session_pids=()
 _x_session_cleanups=()
 _x_session_dir=""
@@ -28,29 +35,50 @@ _x_session_workdir() {
 }
 
 # x_server_start [WIDTHxHEIGHT] [DEPTH] [extra Xvfb arguments...]
-# Starts Xvfb with one screen, returns once it answers on X_DISPLAY.
+# Starts Xvfb with one screen on a display number of its own (one of 100 to
+# 999, from a random one on), returns once it answers on X_DISPLAY.
 x_server_start() {
   local size=${1:-1600x1000} depth=${2:-24}
   shift $(($# < 2 ? $# : 2))
   _x_session_workdir
-  local fifo=$_x_session_dir/displayfd log
+  mkdir -p -m 1777 "$X_DISPLAY_LOCKS" 2>/dev/null
+  local fifo=$_x_session_dir/displayfd log first=$((RANDOM % 900)) i n lock pid number busy=0
   log=$(mktemp "$_x_session_dir/xvfb.XXXXXX")
-  rm -f "$fifo" && mkfifo "$fifo"
-  # The server writes its display number to fd 3 once it accepts connections;
-  # if it dies first, the fifo closes and the read below ends empty.
-  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "$@" 3>"$fifo" >"$log" 2>&1 &
-  local pid=$! number=""
-  _x_session_pids+=("$pid")
-  read -r -t "$X_SESSION_TIMEOUT" number <"$fifo" || true
-  rm -f "$fifo"
-  if [[ ! $number =~ ^[0-9]+$ ]]; then
-    echo "x-server: Xvfb ${size}x${depth} did not start within ${X_SESSION_TIMEOUT} s:" >&2
-    cat "$log" >&2
-    return 1
-  fi
-  X_DISPLAY=":$number"
-  X_SERVER_PID=$pid
-  x_wait_answers "$X_DISPLAY"
+  for ((i = 0; i < 900 && busy < 20; i++)); do
+    n=$((100 + (first + i) % 900))
+    [[ -e $X_DISPLAY_LOCKS/$n ]] || (umask 0 && : >>"$X_DISPLAY_LOCKS/$n") 2>/dev/null
+    exec {lock}<"$X_DISPLAY_LOCKS/$n" || continue
+    if ! flock -n "$lock"; then
+      exec {lock}<&-
+      continue
+    fi
+    rm -f "$fifo" && mkfifo "$fifo"
+    # The server writes its display number to fd 3 once it accepts
+    # connections; if it dies first, the fifo closes and the read below ends
+    # empty. It keeps the lock, which this shell lets go of at once.
+    Xvfb ":$n" -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "$@" 3>"$fifo" >"$log" 2>&1 &
+    pid=$!
+    exec {lock}<&-
+    number=""
+    read -r -t "$X_SESSION_TIMEOUT" number <"$fifo" || true
+    rm -f "$fifo"
+    if [[ $number == "$n" ]]; then
+      _x_session_pids+=("$pid")
+      X_DISPLAY=":$n"
+      X_SERVER_PID=$pid
+      _x_server_log=$log
+      x_wait_answers "$X_DISPLAY"
+      return
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    # A server of another kind runs on that number: the next one.
+    grep -Eq 'server already running|Server is already active' "$log" || break
+    busy=$((busy + 1))
+  done
+  echo "x-server: Xvfb ${size}x${depth} did not start (each try waits at most ${X_SESSION_TIMEOUT} s):" >&2
+  cat "$log" >&2
+  return 1
 }
 
 # x_wait_answers DISPLAY: returns once an X client can query DISPLAY.
@@ -60,6 +88,18 @@ x_wait_answers() {
     ((SECONDS < deadline)) || { echo "x-server: $display does not answer" >&2; return 1; }
     sleep 0.05
   done
+}
+
+# _x_server_state: what the session's server is doing now, for a failure's
+# report: running or not, whether it answers, and what it printed.
+_x_server_state() {
+  [[ -n "$X_SERVER_PID" ]] || return 0
+  local state answers=no
+  state=$(ps -o stat= -p "$X_SERVER_PID" 2>/dev/null) || state="ended"
+  DISPLAY=$X_DISPLAY xdpyinfo >/dev/null 2>&1 && answers=yes
+  echo "x-server: its server (process $X_SERVER_PID) is ${state:-ended}; it answers on $X_DISPLAY: $answers"
+  [[ -n "$_x_server_log" && -s "$_x_server_log" ]] && { echo "x-server: the server printed:"; cat "$_x_server_log"; }
+  return 0
 }
 
 # x_wm_start WM [arguments...]: starts a window manager on X_DISPLAY and
@@ -78,6 +118,7 @@ x_wm_start() {
     if ! kill -0 "$X_WM_PID" 2>/dev/null || ((SECONDS >= deadline)); then
       echo "x-server: window manager '$*' did not take the screen on $X_DISPLAY:" >&2
       cat "$log" >&2
+      _x_server_state >&2
       return 1
     fi
     sleep 0.05
@@ -137,7 +178,7 @@ x_session_stop() {
   _x_session_cleanups=()
   for ((i = ${#_x_session_pids[@]} - 1; i >= 0; i--)); do x_end_child "${_x_session_pids[i]}"; done
   _x_session_pids=()
-  X_DISPLAY="" X_SERVER_PID="" X_WM_PID=""
+  X_DISPLAY="" X_SERVER_PID="" X_WM_PID="" _x_server_log=""
   if [[ -n "$_x_session_dir" ]]; then rm -rf "$_x_session_dir"; fi
   _x_session_dir=""
 }

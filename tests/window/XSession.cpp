@@ -2,6 +2,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -15,6 +20,10 @@ namespace window_testing {
 namespace {
 
 constexpr const char* kOpenboxDefaults = "/etc/xdg/openbox/rc.xml";
+// The same folder and numbers as scripts/lib/x-server.sh's.
+constexpr const char* kDisplayLocks = "/tmp/abstract-generator-displays";
+constexpr int kFirstDisplayNumber = 100;
+constexpr int kDisplayNumbers = 900;
 
 qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -39,24 +48,53 @@ TXSession::~TXSession() {
   EndProcess(FServer);
 }
 
-// The server picks a free display number itself and writes it to its output
-// once it accepts clients.
+// A display number is claimed as scripts/lib/x-server.sh claims it: by a lock
+// in kDisplayLocks that the server inherits and holds to its very end, so no
+// other of these servers starts on a number whose server still runs or is
+// still ending (one that does can lose its socket to the ending one's
+// clean-up and then refuse clients). A number another server holds is
+// skipped. The server writes its number to its output once it accepts
+// clients.
 ::testing::AssertionResult TXSession::Start() {
   const QString screen = QStringLiteral("%1x%2x24").arg(FOptions.Screen.width()).arg(FOptions.Screen.height());
   FServer.setProcessChannelMode(QProcess::SeparateChannels);
   FServer.setStandardErrorFile(FFolder.filePath("xvfb.log"));
-  FServer.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
-  if (!FServer.waitForStarted(5000)) return ::testing::AssertionFailure() << "Xvfb did not start";
-  QByteArray number;
-  const qint64 since = Now();
-  while (!number.contains('\n') && Now() - since < 10000) {
-    FServer.waitForReadyRead(200);
-    number += FServer.readAllStandardOutput();
-    if (FServer.state() == QProcess::NotRunning) break;
+  if (::mkdir(kDisplayLocks, 01777) == 0) ::chmod(kDisplayLocks, 01777);
+  const int first = int(QRandomGenerator::global()->bounded(kDisplayNumbers));
+  for (int i = 0, busy = 0; i < kDisplayNumbers && busy < 20; ++i) {
+    const int number = kFirstDisplayNumber + (first + i) % kDisplayNumbers;
+    const QByteArray lockPath = QByteArray(kDisplayLocks) + "/" + QByteArray::number(number);
+    const int lock = ::open(lockPath.constData(), O_RDONLY | O_CREAT, 0666);
+    if (lock < 0) continue;
+    ::fchmod(lock, 0666);  // for the servers of other users too; refused where another made it
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+      ::close(lock);
+      continue;
+    }
+    FServer.start("Xvfb",
+                  {":" + QString::number(number), "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+    const bool started = FServer.waitForStarted(5000);
+    ::close(lock);  // the server holds it now
+    if (!started) return ::testing::AssertionFailure() << "Xvfb did not start";
+    QByteArray output;
+    const qint64 since = Now();
+    while (!output.contains('\n') && Now() - since < 10000) {
+      FServer.waitForReadyRead(200);
+      output += FServer.readAllStandardOutput();
+      if (FServer.state() == QProcess::NotRunning) break;
+    }
+    if (output.trimmed() == QByteArray::number(number)) {
+      FDisplay = ":" + QString::number(number);
+      return FOptions.WindowManager ? StartWindowManager() : ::testing::AssertionSuccess();
+    }
+    EndProcess(FServer);
+    QFile log(FFolder.filePath("xvfb.log"));
+    const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    if (!said.contains("server already running") && !said.contains("Server is already active"))
+      return ::testing::AssertionFailure() << "Xvfb gave no display number: " << said.toStdString();
+    ++busy;
   }
-  if (!number.contains('\n')) return ::testing::AssertionFailure() << "Xvfb gave no display number";
-  FDisplay = ":" + QString::fromLatin1(number.trimmed());
-  return FOptions.WindowManager ? StartWindowManager() : ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "Xvfb found no free display number";
 }
 
 ::testing::AssertionResult TXSession::StartWindowManager() {
@@ -138,8 +176,14 @@ TCommandResult TXSession::Run(const QString& program, const QStringList& argumen
 
 bool TXSession::WindowManagerRunning() const { return FWindowManager.state() == QProcess::Running; }
 
-void TXSession::PauseWindowManager() const { ::kill(pid_t(FWindowManager.processId()), SIGSTOP); }
-void TXSession::ResumeWindowManager() const { ::kill(pid_t(FWindowManager.processId()), SIGCONT); }
+// A process that has ended has the number 0, which kill() takes for the
+// test's own process group.
+void TXSession::PauseWindowManager() const {
+  if (WindowManagerRunning()) ::kill(pid_t(FWindowManager.processId()), SIGSTOP);
+}
+void TXSession::ResumeWindowManager() const {
+  if (WindowManagerRunning()) ::kill(pid_t(FWindowManager.processId()), SIGCONT);
+}
 
 // The holder counts once openbox has mapped it. xdotool's own wait for an
 // activation (windowactivate --sync) gives up at once while the root window
@@ -160,7 +204,8 @@ void TXSession::ResumeWindowManager() const { ::kill(pid_t(FWindowManager.proces
       if (FocusedWindow() == window) return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "the focus holder " << window.toStdString()
-                                       << " did not get the focus within 5 s; it is with " << FocusedWindow().toStdString();
+                                       << " did not get the focus within 5 s; it is with "
+                                       << FocusedWindow().toStdString();
 }
 
 QString TXSession::FocusedWindow() const { return Run("xdotool", {"getactivewindow"}).Output.trimmed(); }

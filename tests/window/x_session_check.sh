@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/with-x-session.sh: sessions started at the same moment each get a
 # display of their own, the command sees it, and TERM sent to a session ends
-# its command, window manager and server, leaving the other session alone.
+# its command, window manager and server, leaving the other session alone;
+# x_end_child ends only children; a display number's lock is kept.
 set -u
 script=$(dirname "$0")/../../scripts/with-x-session.sh
 dir=$(mktemp -d)
@@ -57,3 +58,31 @@ sleep 0.2
 alive "$other" || fail "x_end_child ended $other, which is not its child"
 kill "$other"
 echo "x_end_child ends its own child and leaves another process alone"
+
+# A server's display number: the lock of a number another session holds is
+# respected, and the server holds the lock of its own number from its start
+# to its very end. RANDOM is seeded so that the first number tried is one
+# this check holds and the next one is free.
+mkdir -p -m 1777 "$X_DISPLAY_LOCKS"
+lock_file() {
+  [[ -e $X_DISPLAY_LOCKS/$1 ]] || : >>"$X_DISPLAY_LOCKS/$1"
+  echo "$X_DISPLAY_LOCKS/$1"
+}
+for seed in $(seq 1 50); do
+  RANDOM=$seed
+  first=$((100 + RANDOM % 900))
+  next=$((100 + (first - 100 + 1) % 900))
+  exec {held}<"$(lock_file "$first")"
+  flock -n "$held" && flock -n "$(lock_file "$next")" true && break
+  exec {held}<&-
+done
+RANDOM=$seed
+x_server_start 640x480 24 >/dev/null || fail "no server with :$first held"
+exec {held}<&-
+[[ $X_DISPLAY == ":$next" ]] || fail "with :$first held the server took $X_DISPLAY, not :$next"
+flock -n "$X_DISPLAY_LOCKS/$next" true && fail "the server on $X_DISPLAY does not hold its number's lock"
+server=$X_SERVER_PID
+x_session_stop
+kill -0 "$server" 2>/dev/null && fail "the server $server outlives x_session_stop"
+flock -n "$X_DISPLAY_LOCKS/$next" true || fail "the lock of :$next is still held after its server ended"
+echo "a held display number is skipped; a server holds its own number's lock to its end"
