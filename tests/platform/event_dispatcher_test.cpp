@@ -278,7 +278,10 @@ TEST_P(EventDispatcherTest, APreciseTimerIsHandledWithinTheBoundAfterItsDeadline
   constexpr auto kInterval = std::chrono::milliseconds(5);
   constexpr auto kPumpSpacing = std::chrono::microseconds(2);
   constexpr int kRounds = 12;
-  constexpr int kStartsAllowed = 3 * kRounds;  // a start slower than kPumpSpacing is made again
+  // A start slower than kPumpSpacing is made again. Such a start costs no
+  // wait, and on a loaded machine (or under a sanitizer) most starts may be
+  // that slow: many tries are allowed.
+  constexpr int kStartsAllowed = 100 * kRounds;
   const long bound = GetParam().On ? TEventDispatcher::kPumpsPerTimerLook : 1;
   int rounds = 0;
   for (int starts = 0; rounds < kRounds && starts < kStartsAllowed; ++starts) {
