@@ -226,17 +226,24 @@ void TMainForm::DrawPointsWithoutPumps(long count) {
 
 // Under a pace each pass is due one interval after the one before; the time
 // until then is spent waiting in the pump, where input is handled at once.
-// A wait shorter than a millisecond is left to the following passes, which
+// A wait shorter than kShortestWait is left to the following passes, which
 // then wait longer, so the points per second come out as the pace says. The
 // pace is read afresh while waiting, so a change applies at once.
 //
+// Every wait costs the processor something of its own, whatever it waits
+// for: on a virtual machine a sleep of the thread alone costs 40-70 us of
+// its processor time. So a fast pace is kept in steps of kShortestWait, half
+// a display frame: the passes of that long are drawn together, then the
+// loop waits; the screen, presented every 16 ms, shows no difference, and a
+// pace of 1/8 of the full rate wakes the thread about 125 times a second
+// rather than up to 1,000.
+//
 // The clock moves only on, so a pass due less than the shortest wait after
 // the clock's last reading is due sooner than that now too: the clock is read
-// again only once the passes have gone that far, about once a millisecond of
-// drawing, and not for every pass.
+// again only once the passes have gone that far, and not for every pass.
 void TMainForm::KeepPace(TRun& run) {
   if (FPace == 0) return;
-  constexpr auto kShortestWait = std::chrono::milliseconds(1);
+  constexpr auto kShortestWait = std::chrono::milliseconds(8);
   // A run that fell far behind (a nested run, a long handler, a slow machine)
   // starts afresh instead of hurrying to catch up.
   constexpr auto kMostBehind = std::chrono::milliseconds(100);

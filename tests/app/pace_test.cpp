@@ -15,6 +15,7 @@
 #include "MainFormFixture.h"
 #include "RowNames.h"
 #include "driver/Events.h"
+#include "platform/EventDispatcher.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -77,15 +78,15 @@ TEST_P(PaceKey, ChangesTheCap) {
 }
 
 const TPaceKeyCase kPaceKeyCases[] = {
-    {"CtrlMinusHalves",       {Qt::Key_Minus, Qt::ControlModifier},                        0.5},
-    {"CtrlPlusDoubles",       {Qt::Key_Plus,  Qt::ControlModifier},                        2.0},
-    {"CtrlShiftPlusDoubles",  {Qt::Key_Plus,  Qt::ControlModifier | Qt::ShiftModifier},    2.0},
-    {"CtrlEqualDoubles",      {Qt::Key_Equal, Qt::ControlModifier},                        2.0},
-    {"KeypadPlusDoubles",     {Qt::Key_Plus,  Qt::ControlModifier | Qt::KeypadModifier},   2.0},
-    {"KeypadMinusHalves",     {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier},   0.5},
-    {"Ctrl0Removes",          {Qt::Key_0,     Qt::ControlModifier},                        0.0},
-    {"MinusAloneDoesNothing", {Qt::Key_Minus, Qt::NoModifier},                             1.0},
-    {"AltMinusDoesNothing",   {Qt::Key_Minus, Qt::ControlModifier | Qt::AltModifier},      1.0},
+    {"CtrlMinusHalves", {Qt::Key_Minus, Qt::ControlModifier}, 0.5},
+    {"CtrlPlusDoubles", {Qt::Key_Plus, Qt::ControlModifier}, 2.0},
+    {"CtrlShiftPlusDoubles", {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier}, 2.0},
+    {"CtrlEqualDoubles", {Qt::Key_Equal, Qt::ControlModifier}, 2.0},
+    {"KeypadPlusDoubles", {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier}, 2.0},
+    {"KeypadMinusHalves", {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier}, 0.5},
+    {"Ctrl0Removes", {Qt::Key_0, Qt::ControlModifier}, 0.0},
+    {"MinusAloneDoesNothing", {Qt::Key_Minus, Qt::NoModifier}, 1.0},
+    {"AltMinusDoesNothing", {Qt::Key_Minus, Qt::ControlModifier | Qt::AltModifier}, 1.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, PaceKey, ::testing::ValuesIn(kPaceKeyCases), testing_support::RowName());
@@ -122,6 +123,7 @@ struct TPacedRun {
   long Passes;
   double Seconds;
   double CpuSeconds;
+  long Wakes;          // the dispatcher's full passes: each wait is one
   double StopSeconds;  // from the stop's handler to the run's return
 };
 
@@ -140,8 +142,13 @@ TPacedRun RunPaced(TMainForm& form, int most, double seconds, std::vector<std::p
                        [&form, key] { driver::PostKey(form.Widget(), key.Key, key.Modifiers); });
   const auto start = Clock::now();
   const double cpuStart = ThreadCpuSeconds();
+  const long passesStart = TEventDispatcher::Instance()->FullPasses();
   form.playClick(nullptr);
-  return TPacedRun{pace, Passes(form), SecondsSince(start), ThreadCpuSeconds() - cpuStart,
+  return TPacedRun{pace,
+                   Passes(form),
+                   SecondsSince(start),
+                   ThreadCpuSeconds() - cpuStart,
+                   TEventDispatcher::Instance()->FullPasses() - passesStart,
                    std::chrono::duration<double>(Clock::now() - stopped).count()};
 }
 
@@ -153,6 +160,9 @@ TEST(PacedRun, KeepsTheCapAndRests) {
   EXPECT_GT(run.Passes, expected * 0.8);
   EXPECT_LT(run.Passes, expected * 1.2);
   EXPECT_LT(run.CpuSeconds, run.Seconds * 0.2) << "the thread waited instead of spinning";
+  // A wait costs processor time of its own: the passes of 8 ms are drawn
+  // together, about 125 waits a second, beside the presents (60) and timers.
+  EXPECT_LT(run.Wakes, 300 * run.Seconds) << "the thread woke for every millisecond or so of passes";
 }
 
 TEST(PacedRun, AStopEndsItAtOnceNotAtTheNextPass) {
