@@ -229,10 +229,14 @@ TOnOff SideBySide(TMeasure measure) {
 
 // A run paced as Ctrl+Minus paces it, halved `halvings` times from the rate
 // of the last frame drawn: the points per second it draws and the share of a
-// processor it keeps busy meanwhile.
+// processor it keeps busy meanwhile. That share follows the machine's speed
+// at the moment of the halving; the processor time a paced pass costs against
+// an unpaced one just before does not: at 1/8 of the rate, a sixth of a
+// processor is 8/6 = 1.33 times the unpaced pass.
 void MeasurePacedRun(TMainForm* form, bool direct, double seconds, int halvings) {
   bench::ApplyDemonstrationSettings(form, direct);
-  TimedRun(form, 1.0);  // a frame drawn unpaced, whose rate the first halving halves
+  // Drawn unpaced: its last frame's rate is what the first halving halves.
+  const TRunFigures unpaced = TimedRun(form, 1.0);
   for (int i = 0; i < halvings; ++i) form->HalvePace();
   const int pace = form->Pace();
   const TRunFigures run = TimedRun(form, seconds);
@@ -241,6 +245,10 @@ void MeasurePacedRun(TMainForm* form, bool direct, double seconds, int halvings)
               "%.3f of a processor\n",
               ModeName(direct), 1 << halvings, pace, run.Seconds, double(run.Passes) / run.Seconds,
               run.CpuMilliseconds, run.CpuMilliseconds / (run.Seconds * 1e3));
+  const double pacedNs = run.CpuMilliseconds * 1e6 / double(run.Passes);
+  const double unpacedNs = unpaced.CpuMilliseconds * 1e6 / double(unpaced.Passes);
+  std::printf("%-8s paced pass: CPU %.1f ns against %.1f ns a pass unpaced just before, %.2f times\n", ModeName(direct),
+              pacedNs, unpacedNs, pacedNs / unpacedNs);
 }
 
 // Counts every event Qt delivers while installed.
