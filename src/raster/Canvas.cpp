@@ -40,22 +40,48 @@ struct TChangedBox {
   }
 };
 
-// Fills [left, right) x [top, bottom), clipped to the surface. The bounds are
-// 64-bit because callers derive them from int coordinates plus or minus one.
+// A box of a surface's pixels, [Left, Right) x [Top, Bottom), inside it.
+struct TSurfaceBox {
+  int Left, Top, Right, Bottom;
+  bool IsEmpty() const { return Left >= Right || Top >= Bottom; }
+};
+
+// [left, right) x [top, bottom) clipped to the surface. The bounds are 64-bit
+// because callers derive them from int coordinates plus or minus one.
+TSurfaceBox ClippedBox(const TSurface& surface, i64 left, i64 top, i64 right, i64 bottom) {
+  return TSurfaceBox{int(std::max<i64>(left, 0)), int(std::max<i64>(top, 0)),
+                     int(std::min<i64>(right, surface.Width())), int(std::min<i64>(bottom, surface.Height()))};
+}
+
+// A rectangle given by two opposite corners in either order, clipped.
+TSurfaceBox ClippedBox(const TSurface& surface, const TRect& rect) {
+  return ClippedBox(surface, std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom),
+                    std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom));
+}
+
+// Fills the rows [from, to) of a box that is not empty. Only its first row is
+// filled pixel by pixel; the others are copies of it, which memcpy does
+// faster than a fill loop the compiler may not vectorise. The first row is
+// filled by the call whose rows begin with it, before any other row.
+void FillRows(TSurface& surface, const TSurfaceBox& box, TPixel pixel, int from, int to) {
+  const std::size_t count = std::size_t(box.Right - box.Left);
+  const TPixel* first = surface.Row(box.Top) + box.Left;
+  for (int y = from; y < to; ++y) {
+    TPixel* out = surface.Row(y) + box.Left;
+    if (y == box.Top)
+      std::fill_n(out, count, pixel);
+    else
+      std::memcpy(out, first, count * sizeof(TPixel));
+  }
+}
+
+// Fills [left, right) x [top, bottom), clipped to the surface.
 void FillBlock(TSurface& surface, i64 left, i64 top, i64 right, i64 bottom, TPixel pixel,
                TChangedBox& changed) {
-  left = std::max<i64>(left, 0);
-  top = std::max<i64>(top, 0);
-  right = std::min<i64>(right, surface.Width());
-  bottom = std::min<i64>(bottom, surface.Height());
-  if (left >= right || top >= bottom) return;
-  const std::size_t count = std::size_t(right - left);
-  // Only the first row is filled pixel by pixel; the others are copies of it,
-  // which memcpy does faster than a fill loop the compiler may not vectorise.
-  const TPixel* first = surface.Row(int(top)) + left;
-  std::fill_n(surface.Row(int(top)) + left, count, pixel);
-  for (i64 y = top + 1; y < bottom; ++y) std::memcpy(surface.Row(int(y)) + left, first, count * sizeof(TPixel));
-  changed.Add(int(left), int(top), int(right), int(bottom));
+  const TSurfaceBox box = ClippedBox(surface, left, top, right, bottom);
+  if (box.IsEmpty()) return;
+  FillRows(surface, box, pixel, box.Top, box.Bottom);
+  changed.Add(box.Left, box.Top, box.Right, box.Bottom);
 }
 
 // The box of a shape given by two opposite corners in either order, right
@@ -446,34 +472,26 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void TCanvas::FillRect(const TRect& rect) {
   if (Brush.Style == TBrushStyle::bsClear) return;
-  TChangedBox changed;
-  FillBlock(*FSurface, std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom),
-            std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom), ColorToPixel(Brush.Color),
-            changed);
-  changed.Report(*FSurface);
+  const TSurfaceBox box = ClippedBox(*FSurface, rect);
+  if (box.IsEmpty()) return;
+  FillRows(*FSurface, box, ColorToPixel(Brush.Color), box.Top, box.Bottom);
+  FSurface->Invalidate(box.Left, box.Top, box.Right, box.Bottom);
 }
 
 // Fills the rows of a box of a surface in order, each once the copy has
-// read past it; the first row filled is the pattern the others copy, as in
-// FillBlock.
+// read past it (FillRows: the first row filled is the one the others copy).
 struct TCanvas::TRowWiper {
   TSurface& Surface;
   TPixel Pixel;
-  int Left, Top, Right, Bottom;  // clipped to the surface; may be empty
-  int Next;                      // the first row not filled yet
+  TSurfaceBox Box;  // clipped to the surface; may be empty
+  int Next;         // the first row not filled yet
 
   // Fills the rows above `row` not filled yet.
   void Before(int row) {
-    const int end = std::min(row, Bottom);
-    if (Next >= end || Left >= Right) return;
-    const std::size_t count = std::size_t(Right - Left);
-    for (; Next < end; ++Next) {
-      TPixel* out = Surface.Row(Next) + Left;
-      if (Next == Top)
-        std::fill_n(out, count, Pixel);
-      else
-        std::memcpy(out, Surface.Row(Top) + Left, count * sizeof(TPixel));
-    }
+    const int end = std::min(row, Box.Bottom);
+    if (Next >= end || Box.IsEmpty()) return;
+    FillRows(Surface, Box, Pixel, Next, end);
+    Next = end;
   }
 };
 
@@ -489,14 +507,11 @@ void TCanvas::CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRe
     return;
   }
   TSurface& surface = source.Surface();
-  const int left = std::max(std::min(wipe.Left, wipe.Right), 0);
-  const int top = std::max(std::min(wipe.Top, wipe.Bottom), 0);
-  const int right = std::min(std::max(wipe.Left, wipe.Right), surface.Width());
-  const int bottom = std::min(std::max(wipe.Top, wipe.Bottom), surface.Height());
-  TRowWiper wiper{surface, ColorToPixel(source.Brush.Color), left, top, right, bottom, top};
+  const TSurfaceBox box = ClippedBox(surface, wipe);
+  TRowWiper wiper{surface, ColorToPixel(source.Brush.Color), box, box.Top};
   Copy(destRect, source, sourceRect, &wiper, within);
   wiper.Before(INT_MAX);
-  if (left < right && top < bottom) surface.Invalidate(left, top, right, bottom);
+  if (!box.IsEmpty()) surface.Invalidate(box.Left, box.Top, box.Right, box.Bottom);
 }
 
 void TCanvas::Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper,
