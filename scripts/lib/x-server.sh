@@ -34,6 +34,14 @@ _x_session_workdir() {
   [[ -n "$_x_session_dir" ]] || _x_session_dir=$(mktemp -d "${TMPDIR:-/tmp}/x-session.XXXXXX")
 }
 
+# x_display_lock N: the lock file of display number N, made if missing
+# (open to every user: the servers of all users share the numbers).
+x_display_lock() {
+  mkdir -p -m 1777 "$X_DISPLAY_LOCKS" 2>/dev/null
+  [[ -e $X_DISPLAY_LOCKS/$1 ]] || (umask 0 && : >>"$X_DISPLAY_LOCKS/$1") 2>/dev/null
+  echo "$X_DISPLAY_LOCKS/$1"
+}
+
 # x_server_start [WIDTHxHEIGHT] [DEPTH] [extra Xvfb arguments...]
 # Starts Xvfb with one screen on a display number of its own (one of 100 to
 # 999, from a random one on), returns once it answers on X_DISPLAY.
@@ -41,13 +49,11 @@ x_server_start() {
   local size=${1:-1600x1000} depth=${2:-24}
   shift $(($# < 2 ? $# : 2))
   _x_session_workdir
-  mkdir -p -m 1777 "$X_DISPLAY_LOCKS" 2>/dev/null
   local fifo=$_x_session_dir/displayfd log first=$((RANDOM % 900)) i n lock pid number busy=0
   log=$(mktemp "$_x_session_dir/xvfb.XXXXXX")
   for ((i = 0; i < 900 && busy < 20; i++)); do
     n=$((100 + (first + i) % 900))
-    [[ -e $X_DISPLAY_LOCKS/$n ]] || (umask 0 && : >>"$X_DISPLAY_LOCKS/$n") 2>/dev/null
-    exec {lock}<"$X_DISPLAY_LOCKS/$n" || continue
+    exec {lock}<"$(x_display_lock "$n")" || continue
     if ! flock -n "$lock"; then
       exec {lock}<&-
       continue

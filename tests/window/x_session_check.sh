@@ -63,17 +63,12 @@ echo "x_end_child ends its own child and leaves another process alone"
 # respected, and the server holds the lock of its own number from its start
 # to its very end. RANDOM is seeded so that the first number tried is one
 # this check holds and the next one is free.
-mkdir -p -m 1777 "$X_DISPLAY_LOCKS"
-lock_file() {
-  [[ -e $X_DISPLAY_LOCKS/$1 ]] || : >>"$X_DISPLAY_LOCKS/$1"
-  echo "$X_DISPLAY_LOCKS/$1"
-}
 for seed in $(seq 1 50); do
   RANDOM=$seed
   first=$((100 + RANDOM % 900))
   next=$((100 + (first - 100 + 1) % 900))
-  exec {held}<"$(lock_file "$first")"
-  flock -n "$held" && flock -n "$(lock_file "$next")" true && break
+  exec {held}<"$(x_display_lock "$first")"
+  flock -n "$held" && flock -n "$(x_display_lock "$next")" true && break
   exec {held}<&-
 done
 RANDOM=$seed
