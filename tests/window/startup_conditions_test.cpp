@@ -11,10 +11,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ProgramWindow.h"
 #include "RowNames.h"
@@ -425,6 +428,30 @@ INSTANTIATE_TEST_SUITE_P(Moments, WindowManagerArrival, ::testing::ValuesIn(kArr
 // the X screen below weston's window and back in, so that it enters at the
 // spot meant. Moved from anywhere else, weston's pointer ends elsewhere, on
 // its panel's launcher for example.
+
+// A window manager that is not running has no process, and a QProcess that
+// has none says 0, which kill() takes for the caller's whole process group:
+// pausing it must signal nothing. Tried in a child in a group of its own, so
+// that a stop shows as that child stopped and reaches nothing else.
+TEST(XSessionControl, PausingAWindowManagerThatIsNotRunningStopsNothing) {
+  const TXSession session(TXSessionOptions{.WindowManager = false});
+  ASSERT_FALSE(session.WindowManagerRunning());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);
+    session.PauseWindowManager();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  if (WIFSTOPPED(status)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "pausing a window manager that is not running stopped the caller's process group";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 TEST(WestonWithSeat, StartsThenAPresetDrawsEscStopsAndCloseEndsTheProgram) {
   constexpr int kStrip = 40;

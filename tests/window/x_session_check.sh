@@ -43,6 +43,8 @@ echo "two sessions on $display1 and $display2; TERM ended command, window manage
 # A session's end ends only its own children: a process number it started
 # once may belong to another process by then, and that one stays.
 source "$(dirname "$0")/../../scripts/lib/x-server.sh"
+# From here on servers start in this shell too: a failure ends them first.
+trap 'kill "${sessions[@]}" 2>/dev/null; x_session_stop; wait; rm -rf "$dir"' EXIT
 sleep 30 &
 own=$!
 other=$(bash -c 'sleep 30 >/dev/null 2>&1 & echo $!')
@@ -81,3 +83,13 @@ x_session_stop
 kill -0 "$server" 2>/dev/null && fail "the server $server outlives x_session_stop"
 flock -n "$X_DISPLAY_LOCKS/$next" true || fail "the lock of :$next is still held after its server ended"
 echo "a held display number is skipped; a server holds its own number's lock to its end"
+
+# A window manager that does not take the screen: the report says what the
+# server is doing then, so a fault of the server and one of the window
+# manager tell apart.
+x_server_start 640x480 24 >/dev/null || fail "no server for the window manager's report"
+report=$(x_wm_start false 2>&1) && fail "x_wm_start took 'false' for a window manager"
+[[ $report == *"its server (process $X_SERVER_PID) is "*"; it answers on $X_DISPLAY: yes"* ]] ||
+  fail "the report of a window manager that ended says nothing of the server: $report"
+x_session_stop
+echo "a window manager that ends at once is reported with its server's state"
