@@ -16,6 +16,11 @@
 # ending one's clean-up, and then, answering a moment before, refuses the
 # next client. A number another server holds is skipped.
 #
+# The server never resets (-noreset). By default it resets whenever its last
+# client leaves, and drops a client that connected meanwhile before its setup
+# is answered: the window manager, started the moment the readiness check's
+# client has left, then could not open the display.
+#
 # Waits are bounded by X_SESSION_TIMEOUT seconds (default 20: slow, loaded
 # machines take a few seconds to start a server).
 
@@ -62,7 +67,7 @@ x_server_start() {
     # The server writes its display number to fd 3 once it accepts
     # connections; if it dies first, the fifo closes and the read below ends
     # empty. It keeps the lock, which this shell lets go of at once.
-    Xvfb ":$n" -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "$@" 3>"$fifo" >"$log" 2>&1 &
+    Xvfb ":$n" -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset "$@" 3>"$fifo" >"$log" 2>&1 &
     pid=$!
     exec {lock}<&-
     number=""

@@ -71,8 +71,10 @@ TXSession::~TXSession() {
       ::close(lock);
       continue;
     }
-    FServer.start("Xvfb",
-                  {":" + QString::number(number), "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+    // Never reset (see scripts/lib/x-server.sh): a reset when the last
+    // client leaves drops a client that is connecting meanwhile.
+    FServer.start("Xvfb", {":" + QString::number(number), "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
+                           "-noreset"});
     const bool started = FServer.waitForStarted(5000);
     ::close(lock);  // the server holds it now
     if (!started) return ::testing::AssertionFailure() << "Xvfb did not start";

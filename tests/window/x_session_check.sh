@@ -88,8 +88,15 @@ echo "a held display number is skipped; a server holds its own number's lock to 
 # server is doing then, so a fault of the server and one of the window
 # manager tell apart.
 x_server_start 640x480 24 >/dev/null || fail "no server for the window manager's report"
+# The server does not reset when its last client leaves (a reset drops a
+# client that is connecting at that moment): a root property one client set
+# is still there for the next.
+DISPLAY=$X_DISPLAY xprop -root -f AG_SESSION_CHECK 8s -set AG_SESSION_CHECK kept
+sleep 0.3
+DISPLAY=$X_DISPLAY xprop -root AG_SESSION_CHECK | grep -q '"kept"' ||
+  fail "the server on $X_DISPLAY reset when its last client left"
 report=$(x_wm_start false 2>&1) && fail "x_wm_start took 'false' for a window manager"
 [[ $report == *"its server (process $X_SERVER_PID) is "*"; it answers on $X_DISPLAY: yes"* ]] ||
   fail "the report of a window manager that ended says nothing of the server: $report"
 x_session_stop
-echo "a window manager that ends at once is reported with its server's state"
+echo "the server keeps its state when its last client leaves; a window manager that ends at once is reported with its server's state"
