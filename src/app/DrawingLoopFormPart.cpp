@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "app/MainForm.h"
 #include "app/NestingLevel.h"
@@ -298,15 +299,25 @@ void TMainForm::RefreshFrame() {
   // Where nothing has drawn on the area since the last frame was shown, at
   // the same sizes, the area still shows that frame: outside its box and this
   // one's both frames are black there, so only what the two boxes map to is
-  // copied.
+  // copied. Finer, only the tiles either frame drew in are copied and wiped;
+  // where memory for the tiles' copies is short, the boxes do.
   TSurface& area = pb->Surface();
   const bool same = FShown.AreaChanges == area.Changes() && FShown.Width == width && FShown.Height == height &&
                     FShown.BufferWidth == FBuffer->Width() && FShown.BufferHeight == FBuffer->Height();
+  const bool drawnKept = FDrawnTiles.TryCopy(pixels.Tiles());
+  const bool tiled = same && drawnKept && FShown.Tiles.SameShape(FDrawnTiles) && FCopyTiles.TryCopy(FDrawnTiles);
+  if (tiled) FCopyTiles.AddMarks(FShown.Tiles);
   const TRect within = same ? MappedOnto(Union(FShown.Box, drawn), dest, source) : TCanvas::kEverywhere;
   buffer->Brush.Color = clBlack;
-  pb->Canvas()->CopyRectThenWipe(dest, *buffer, source, drawn, within);
+  pb->Canvas()->CopyRectThenWipe(dest, *buffer, source, drawn, within, tiled ? &FCopyTiles : nullptr);
   pixels.TakeDirty();
-  FShown = TShownFrame{drawn, width, height, FBuffer->Width(), FBuffer->Height(), area.Changes()};
+  FShown.Box = drawn;
+  std::swap(FShown.Tiles, FDrawnTiles);
+  FShown.Width = width;
+  FShown.Height = height;
+  FShown.BufferWidth = FBuffer->Width();
+  FShown.BufferHeight = FBuffer->Height();
+  FShown.AreaChanges = area.Changes();
   FFigure.BufferShown(width, height, FBuffer->Width(), FBuffer->Height());
 }
 

@@ -296,15 +296,19 @@ class TMainForm : public platform::TForm {
   TColor FPenColor = 0;
   int FCenterX = 0;
   std::unique_ptr<TBitmap> FBuffer;
-  // The last buffered frame shown: the box of the buffer that held the
-  // figure, the sizes the copy mapped, and the drawing area's change count
-  // right after it (RefreshFrame).
+  // The last buffered frame shown: the box and the tiles of the buffer that
+  // held the figure, the sizes the copy mapped, and the drawing area's change
+  // count right after it (RefreshFrame).
   struct TShownFrame {
     platform::TRect Box;
+    platform::TTileMap Tiles;
     int Width = 0, Height = 0, BufferWidth = 0, BufferHeight = 0;
     std::uint64_t AreaChanges = 0;
   };
   TShownFrame FShown;
+  // RefreshFrame's own: the tiles the frame drew in, and those the copy needs.
+  platform::TTileMap FDrawnTiles;
+  platform::TTileMap FCopyTiles;
   bool FAutoStarted = false;
   int FTickCount = 0;
 

@@ -360,6 +360,41 @@ std::vector<TColumnRun> ColumnRuns(const TSampleMap& columns, int sourceOriginX)
   return runs;
 }
 
+// The pixel columns [Left, Right) of a row that lie in marked tiles.
+struct TStretch {
+  int Left;
+  int Right;
+};
+
+// Appends the stretches of marked tiles of tile row `tileRow` that lie in
+// the columns [from, to), which are on the map's surface. They may take in
+// an unmarked tile, where writing it changes nothing.
+void AddMarkedStretches(const TTileMap& tiles, int tileRow, int from, int to, std::vector<TStretch>& stretches) {
+  constexpr int kShift = TTileMap::kColumnShift;
+  const std::uint8_t* marks = tiles.Row(tileRow);
+  int column = from;
+  while (column < to) {
+    int tile = column >> kShift;
+    if (!marks[tile]) {
+      column = (tile + 1) << kShift;
+      continue;
+    }
+    // An unmarked tile between two marked ones is copied through: one
+    // longer copy costs less than two (measured, 16-pixel tiles).
+    for (;;) {
+      if (((tile + 1) << kShift) < to && marks[tile + 1])
+        ++tile;
+      else if (((tile + 2) << kShift) < to && marks[tile + 2])
+        tile += 2;
+      else
+        break;
+    }
+    const int end = std::min(to, (tile + 1) << kShift);
+    stretches.push_back(TStretch{column, end});
+    column = end;
+  }
+}
+
 // One destination row of `width` pixels from one source row: black where the
 // columns fall off the source, the runs in between.
 void CopyRow(TPixel* out, int width, const TPixel* in, const TSampleMap& columns,
@@ -368,6 +403,54 @@ void CopyRow(TPixel* out, int width, const TPixel* in, const TSampleMap& columns
   for (const TColumnRun& run : runs)
     std::memcpy(out + run.Dest, in + run.Source, std::size_t(run.Length) * sizeof(TPixel));
   std::fill_n(out + columns.End, width - columns.End, kBlackPixel);
+}
+
+// The copy's rows, limited to the destination pixels that sample a marked
+// tile of the source; the others, and those that fall off the source, are
+// left as they are. The source is not the destination (no snapshot), so the
+// runs' source columns are the surface's own.
+// `rowRead(sourceRow)` follows each row's copy.
+template <typename TRowRead>
+void CopyMarked(TSurface& dest, int left, int top, const TSampleMap& rows, const std::vector<TColumnRun>& runs,
+                const TSourcePixels& pixels, const TTileMap& only, TRowRead rowRead) {
+  struct TPiece {
+    int Dest;
+    int Source;
+    int Length;
+  };
+  std::vector<TPiece> pieces;
+  std::vector<TStretch> stretches;
+  int piecesRow = -1;
+  const TPixel* previousOut = nullptr;
+  int previousSourceRow = INT_MIN;
+  for (int r = rows.First; r < rows.End; ++r) {
+    const int sourceRow = rows.Map[std::size_t(r)];
+    const int tileRow = sourceRow >> TTileMap::kRowShift;
+    if (tileRow != piecesRow) {
+      pieces.clear();
+      for (const TColumnRun& run : runs) {
+        stretches.clear();
+        AddMarkedStretches(only, tileRow, run.Source, run.Source + run.Length, stretches);
+        for (const TStretch& stretch : stretches)
+          pieces.push_back(TPiece{run.Dest + stretch.Left - run.Source, stretch.Left, stretch.Right - stretch.Left});
+      }
+      piecesRow = tileRow;
+    }
+    TPixel* out = dest.Row(top + r) + left;
+    if (previousOut && sourceRow == previousSourceRow) {
+      // Vertical enlargement repeats a source row, which may be wiped by
+      // now: the row just written is it.
+      for (const TPiece& piece : pieces)
+        std::memcpy(out + piece.Dest, previousOut + piece.Dest, std::size_t(piece.Length) * sizeof(TPixel));
+    } else {
+      const TPixel* in = pixels.Row(sourceRow);
+      for (const TPiece& piece : pieces)
+        std::memcpy(out + piece.Dest, in + piece.Source, std::size_t(piece.Length) * sizeof(TPixel));
+      rowRead(sourceRow);
+    }
+    previousOut = out;
+    previousSourceRow = sourceRow;
+  }
 }
 
 }  // namespace
@@ -480,42 +563,60 @@ void TCanvas::FillRect(const TRect& rect) {
 
 // Fills the rows of a box of a surface in order, each once the copy has
 // read past it (FillRows: the first row filled is the one the others copy).
+// Given tiles, it fills only what lies in the marked ones.
 struct TCanvas::TRowWiper {
   TSurface& Surface;
   TPixel Pixel;
   TSurfaceBox Box;  // clipped to the surface; may be empty
   int Next;         // the first row not filled yet
+  const TTileMap* Only = nullptr;
+  std::vector<TStretch> Stretches{};
+  int StretchesRow = -1;  // the tile row the stretches are of
 
   // Fills the rows above `row` not filled yet.
   void Before(int row) {
     const int end = std::min(row, Box.Bottom);
     if (Next >= end || Box.IsEmpty()) return;
-    FillRows(Surface, Box, Pixel, Next, end);
-    Next = end;
+    if (!Only) {
+      FillRows(Surface, Box, Pixel, Next, end);
+      Next = end;
+      return;
+    }
+    for (; Next < end; ++Next) {
+      const int tileRow = Next >> TTileMap::kRowShift;
+      if (tileRow != StretchesRow) {
+        Stretches.clear();
+        AddMarkedStretches(*Only, tileRow, Box.Left, Box.Right, Stretches);
+        StretchesRow = tileRow;
+      }
+      TPixel* out = Surface.Row(Next);
+      for (const TStretch& stretch : Stretches) std::fill(out + stretch.Left, out + stretch.Right, Pixel);
+    }
   }
 };
 
 void TCanvas::CopyRect(const TRect& destRect, const TCanvas& source, const TRect& sourceRect) {
-  Copy(destRect, source, sourceRect, nullptr, kEverywhere);
+  Copy(destRect, source, sourceRect, nullptr, kEverywhere, nullptr);
 }
 
 void TCanvas::CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRect& sourceRect, const TRect& wipe,
-                               const TRect& within) {
-  if (&source.Surface() == FSurface || source.Brush.Style == TBrushStyle::bsClear) {
-    Copy(destRect, source, sourceRect, nullptr, within);
+                               const TRect& within, const TTileMap* changed) {
+  TSurface& surface = source.Surface();
+  if (changed && !changed->SameShape(surface.Tiles())) changed = nullptr;
+  if (&surface == FSurface || source.Brush.Style == TBrushStyle::bsClear) {
+    Copy(destRect, source, sourceRect, nullptr, within, nullptr);
     source.FillRect(wipe);
     return;
   }
-  TSurface& surface = source.Surface();
   const TSurfaceBox box = ClippedBox(surface, wipe);
-  TRowWiper wiper{surface, ColorToPixel(source.Brush.Color), box, box.Top};
-  Copy(destRect, source, sourceRect, &wiper, within);
+  TRowWiper wiper{surface, ColorToPixel(source.Brush.Color), box, box.Top, changed};
+  Copy(destRect, source, sourceRect, &wiper, within, changed);
   wiper.Before(INT_MAX);
   if (!box.IsEmpty()) surface.Invalidate(box.Left, box.Top, box.Right, box.Bottom);
 }
 
 void TCanvas::Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper,
-                   const TRect& within) {
+                   const TRect& within, const TTileMap* only) {
   const i64 destWidth = i64(destRect.Right) - destRect.Left;
   const i64 destHeight = i64(destRect.Bottom) - destRect.Top;
   const i64 sourceWidth = i64(sourceRect.Right) - sourceRect.Left;
@@ -536,6 +637,13 @@ void TCanvas::Copy(const TRect& destRect, const TCanvas& source, const TRect& so
   const TSampleMap rows = SampleMap(top, height, destRect.Top, destHeight, sourceRect.Top, sourceHeight, from.Height());
   const TSourcePixels pixels(from, &from == FSurface, columns, rows);
   const std::vector<TColumnRun> runs = ColumnRuns(columns, pixels.OriginX());
+  if (only) {
+    CopyMarked(*FSurface, left, top, rows, runs, pixels, *only, [wiper](int sourceRow) {
+      if (wiper) wiper->Before(sourceRow + 1);
+    });
+    FSurface->Invalidate(left, top, right, bottom);
+    return;
+  }
 
   const TPixel* previousOut = nullptr;
   int previousSourceRow = INT_MIN;

@@ -54,8 +54,14 @@ class TCanvas {
   // while it is still in the processor's cache; a copy within one surface
   // does the two in turn. Only the destination pixels inside `within` are
   // written (the wipe is whole).
+  //
+  // `changed`, tiles of the source's shape, limits both to the pixels that
+  // sample or lie in a marked tile. The caller knows that elsewhere, and
+  // where the copy falls off the source, the destination already shows what
+  // the copy would write, and the source holds its brush's colour. A copy
+  // within one surface, and tiles of another shape, are whole.
   void CopyRectThenWipe(const TRect& destRect, TCanvas& source, const TRect& sourceRect, const TRect& wipe,
-                        const TRect& within = kEverywhere);
+                        const TRect& within = kEverywhere, const TTileMap* changed = nullptr);
   static constexpr TRect kEverywhere{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
 
   TColor Pixel(int x, int y) const { return FSurface->PixelColor(x, y); }
@@ -65,7 +71,7 @@ class TCanvas {
  private:
   struct TRowWiper;
   void Copy(const TRect& destRect, const TCanvas& source, const TRect& sourceRect, TRowWiper* wiper,
-            const TRect& within);
+            const TRect& within, const TTileMap* only);
   // canvas_test draws lines through each path below directly, to compare them.
   friend struct TCanvasLinePaths;
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -15,7 +17,8 @@ int ClampSide(int side) {
 TSurface::TSurface(int width, int height, TColor fill)
     : FWidth(ClampSide(width)),
       FHeight(ClampSide(height)),
-      FPixels(std::size_t(FWidth) * std::size_t(FHeight), ColorToPixel(fill)) {
+      FPixels(std::size_t(FWidth) * std::size_t(FHeight), ColorToPixel(fill)),
+      FTiles(FWidth, FHeight) {
   // A new surface has nothing to show yet beyond what its owner paints first.
   ResetDirty();
 }
@@ -45,9 +48,18 @@ std::vector<TPixel> TSurface::NewPixels(int width, int height, TColor fill) cons
   }
 }
 
-// Takes over a block already made for the new size; nothing here can fail.
-void TSurface::Adopt(std::vector<TPixel>& pixels, int width, int height) {
+TTileMap TSurface::NewTiles(int width, int height) const {
+  try {
+    return TTileMap(width, height);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(FName, width, height);
+  }
+}
+
+// Takes over blocks already made for the new size; nothing here can fail.
+void TSurface::Adopt(std::vector<TPixel>& pixels, TTileMap& tiles, int width, int height) {
   FPixels.swap(pixels);
+  std::swap(FTiles, tiles);
   FWidth = width;
   FHeight = height;
   // The old dirty rectangle may lie outside the new bounds; everything is new anyway.
@@ -59,13 +71,14 @@ void TSurface::Resize(int width, int height, TColor fill) {
   const int newWidth = ClampSide(width);
   const int newHeight = ClampSide(height);
   std::vector<TPixel> pixels = NewPixels(newWidth, newHeight, fill);
+  TTileMap tiles = NewTiles(newWidth, newHeight);
   const int keepWidth = std::min(newWidth, FWidth);
   const int keepHeight = std::min(newHeight, FHeight);
   for (int y = 0; y < keepHeight; ++y) {
     std::memcpy(pixels.data() + std::size_t(y) * std::size_t(newWidth), Row(y),
                 std::size_t(keepWidth) * sizeof(TPixel));
   }
-  Adopt(pixels, newWidth, newHeight);
+  Adopt(pixels, tiles, newWidth, newHeight);
 }
 
 // A new block rather than the old one refilled, so that a smaller picture
@@ -74,7 +87,8 @@ void TSurface::Reallocate(int width, int height, TColor fill) {
   const int newWidth = ClampSide(width);
   const int newHeight = ClampSide(height);
   std::vector<TPixel> pixels = NewPixels(newWidth, newHeight, fill);
-  Adopt(pixels, newWidth, newHeight);
+  TTileMap tiles = NewTiles(newWidth, newHeight);
+  Adopt(pixels, tiles, newWidth, newHeight);
 }
 
 bool TSurface::IsConsistent() const {
@@ -86,6 +100,7 @@ bool TSurface::IsConsistent() const {
 
 TRect TSurface::TakeDirty() {
   const TRect dirty = Dirty();
+  if (!dirty.IsEmpty()) FTiles.ClearRows(dirty.Top, dirty.Bottom);
   ResetDirty();
   FChangeSignalled = false;
   return dirty;

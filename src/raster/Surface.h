@@ -1,7 +1,8 @@
 #pragma once
-// A block of 32-bit pixels with a dirty rectangle. Canvases draw into a surface;
-// a surface that is shown on the screen has an observer, told once after the
-// first change since it last took the dirty rectangle.
+// A block of 32-bit pixels with a dirty rectangle and, finer, the tiles
+// changed inside it. Canvases draw into a surface; a surface that is shown on
+// the screen has an observer, told once after the first change since it last
+// took the dirty rectangle.
 //
 // A size change is all or nothing: the new pixels exist before any size says
 // so. Where they cannot be made, EOutOfMemory is thrown and the surface keeps
@@ -12,6 +13,7 @@
 
 #include "Color.h"
 #include "OutOfMemory.h"
+#include "TileMap.h"
 #include "Types.h"
 
 namespace platform {
@@ -53,9 +55,10 @@ class TSurface {
   // row the sizes promise lies inside the block.
   bool IsConsistent() const;
 
-  // Marks a rectangle (already clipped to the surface) as changed.
+  // Marks a rectangle (already clipped to the surface, and not empty) as changed.
   void Invalidate(int left, int top, int right, int bottom) {
     ++FChanges;
+    FTiles.Mark(left, top, right, bottom);
     if (left < FDirty.Left) FDirty.Left = left;
     if (top < FDirty.Top) FDirty.Top = top;
     if (right > FDirty.Right) FDirty.Right = right;
@@ -68,7 +71,11 @@ class TSurface {
   void InvalidateAll() { Invalidate(0, 0, FWidth, FHeight); }
   bool HasDirty() const { return !FDirty.IsEmpty(); }
   TRect Dirty() const { return HasDirty() ? FDirty : TRect{}; }
-  // Returns the dirty rectangle and starts a new one; the observer will be told again.
+  // The tiles changed since the dirty rectangle was last taken: every pixel
+  // written since then lies in one of them, and they all lie in it.
+  const TTileMap& Tiles() const { return FTiles; }
+  // Returns the dirty rectangle and starts a new one, its tiles unmarked; the
+  // observer will be told again.
   TRect TakeDirty();
   // How many changes have been marked, ever: equal counts mean the same picture.
   std::uint64_t Changes() const { return FChanges; }
@@ -78,12 +85,14 @@ class TSurface {
  private:
   void ResetDirty() { FDirty = TRect{FWidth, FHeight, 0, 0}; }
   std::vector<TPixel> NewPixels(int width, int height, TColor fill) const;
-  void Adopt(std::vector<TPixel>& pixels, int width, int height);
+  TTileMap NewTiles(int width, int height) const;
+  void Adopt(std::vector<TPixel>& pixels, TTileMap& tiles, int width, int height);
 
   int FWidth = 1;
   int FHeight = 1;
   std::vector<TPixel> FPixels;
   TRect FDirty;
+  TTileMap FTiles;
   std::uint64_t FChanges = 0;
   TSurfaceObserver* FObserver = nullptr;
   bool FChangeSignalled = false;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,6 +253,111 @@ TEST(Surface, ObserverToldOnceUntilDirtyTaken) {
   surface.TakeDirty();
   surface.Resize(12, 12, clWhite);
   EXPECT_EQ(observer.Calls, 3);
+}
+
+// ---------------------------------------------------------------- tiles
+
+// Every pixel a different colour, none of them white or black.
+TColor PatternColor(int x, int y) { return RGB(10 + x, 20 + y, 99); }
+
+void Paint(TSurface& surface) {
+  for (int y = 0; y < surface.Height(); ++y) {
+    for (int x = 0; x < surface.Width(); ++x) surface.Row(y)[x] = ColorToPixel(PatternColor(x, y));
+  }
+  surface.TakeDirty();
+}
+
+// Which tiles a surface has marked, row by row.
+std::vector<bool> MarkedTiles(const TSurface& surface) {
+  const TTileMap& tiles = surface.Tiles();
+  std::vector<bool> marked;
+  for (int row = 0; row < tiles.Rows(); ++row)
+    for (int column = 0; column < tiles.Columns(); ++column) marked.push_back(tiles.Marked(column, row));
+  return marked;
+}
+
+// The tiles that hold a pixel of `box`.
+std::vector<bool> TilesOf(const TSurface& surface, const TRect& box) {
+  const TTileMap& tiles = surface.Tiles();
+  std::vector<bool> marked;
+  for (int row = 0; row < tiles.Rows(); ++row)
+    for (int column = 0; column < tiles.Columns(); ++column) {
+      const int left = column * TTileMap::kTileWidth;
+      const int top = row * TTileMap::kTileHeight;
+      marked.push_back(!box.IsEmpty() && left < box.Right && left + TTileMap::kTileWidth > box.Left &&
+                       top < box.Bottom && top + TTileMap::kTileHeight > box.Top);
+    }
+  return marked;
+}
+
+void Line(TCanvas& canvas, int x0, int y0, int x1, int y1) {
+  canvas.MoveTo(x0, y0);
+  canvas.LineTo(x1, y1);
+}
+
+TEST(Surface, TilesHoldEveryChangedPixelAndNoMore) {
+  // 70 x 50: five tile columns, the last part off the surface, and seven rows.
+  constexpr int kWidth = 70;
+  constexpr int kHeight = 50;
+  const struct {
+    const char* name;
+    void (*draw)(TCanvas&);
+  } cases[] = {
+      {"short line across a tile corner", [](TCanvas& c) { Line(c, 14, 6, 18, 10); }},
+      {"short line up and left across a corner", [](TCanvas& c) { Line(c, 33, 17, 29, 14); }},
+      {"short line inside one tile", [](TCanvas& c) { Line(c, 20, 9, 24, 12); }},
+      {"longest short line, steep", [](TCanvas& c) { Line(c, 47, 3, 45, 11); }},
+      {"short line in the last, partial tile", [](TCanvas& c) { Line(c, 69, 49, 65, 45); }},
+      {"long line", [](TCanvas& c) { Line(c, 2, 3, 60, 41); }},
+      {"line from far off the surface", [](TCanvas& c) { Line(c, -500, 20, 35, 30); }},
+      {"rectangle", [](TCanvas& c) { c.Rectangle(10, 12, 44, 30); }},
+      {"ellipse", [](TCanvas& c) { c.Ellipse(5, 30, 40, 49); }},
+      {"small fill", [](TCanvas& c) { c.FillRect(Rect(31, 7, 33, 9)); }},
+      {"fill across three tile columns", [](TCanvas& c) { c.FillRect(Rect(15, 20, 34, 22)); }},
+      {"fill across three tile rows", [](TCanvas& c) { c.FillRect(Rect(40, 7, 42, 18)); }},
+      {"copy", [](TCanvas& c) { c.CopyRect(Rect(17, 25, 52, 41), c, Rect(0, 0, 10, 10)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSurface surface(kWidth, kHeight, clWhite);
+    Paint(surface);  // every pixel its own colour, so a copy changes what it covers
+    TSurface before = surface;
+    TCanvas canvas(&surface);
+    canvas.Pen.Color = clRed;
+    canvas.Brush.Color = clBlue;
+    c.draw(canvas);
+    // One operation marks exactly the tiles of the box it reports.
+    EXPECT_EQ(MarkedTiles(surface), TilesOf(surface, surface.Dirty()));
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (surface.Row(y)[x] == before.Row(y)[x]) continue;
+        ASSERT_TRUE(surface.Tiles().Marked(x / TTileMap::kTileWidth, y / TTileMap::kTileHeight)) << x << "," << y;
+      }
+    }
+    surface.TakeDirty();
+    EXPECT_EQ(MarkedTiles(surface), TilesOf(surface, TRect{}));
+  }
+
+  // Two lines far apart mark their own tiles, not the box around both.
+  TSurface surface(kWidth, kHeight, clWhite);
+  TCanvas canvas(&surface);
+  canvas.MoveTo(1, 1);
+  canvas.LineTo(3, 2);
+  canvas.MoveTo(66, 46);
+  canvas.LineTo(68, 47);
+  std::vector<bool> both = TilesOf(surface, Rect(1, 1, 3, 2));
+  const std::vector<bool> second = TilesOf(surface, Rect(66, 46, 68, 47));
+  for (std::size_t i = 0; i < both.size(); ++i) both[i] = both[i] || second[i];
+  EXPECT_EQ(MarkedTiles(surface), both);
+  EXPECT_EQ(surface.Dirty(), Rect(1, 1, 68, 48));
+
+  // A new size is changed all over; a fill too.
+  surface.TakeDirty();
+  surface.Resize(40, 20, clWhite);
+  EXPECT_EQ(MarkedTiles(surface), TilesOf(surface, Rect(0, 0, 40, 20)));
+  surface.TakeDirty();
+  surface.Fill(clRed);
+  EXPECT_EQ(MarkedTiles(surface), TilesOf(surface, Rect(0, 0, 40, 20)));
 }
 
 // ---------------------------------------------------------------- lines
@@ -742,16 +848,6 @@ TEST(FillRect, FillsNormalisedClippedRectangle) {
 
 // ---------------------------------------------------------------- CopyRect
 
-// Every pixel a different colour, none of them white or black.
-TColor PatternColor(int x, int y) { return RGB(10 + x, 20 + y, 99); }
-
-void Paint(TSurface& surface) {
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) surface.Row(y)[x] = ColorToPixel(PatternColor(x, y));
-  }
-  surface.TakeDirty();
-}
-
 TEST(CopyRect, IdentityAndShiftedCopy) {
   TBitmap source;
   source.SetWidth(8);
@@ -1020,6 +1116,94 @@ TEST(CopyRect, ThenWipeIsTheCopyAndThenTheFill) {
   expectedCanvas.FillRect(Rect(0, 0, 20, 20));
   canvas.CopyRectThenWipe(Rect(5, 5, 40, 30), canvas, Rect(0, 0, 40, 30), Rect(0, 0, 20, 20));
   EXPECT_EQ(PixelsOf(surface), PixelsOf(expected));
+}
+
+// Two frames drawn on a black 70 x 50 buffer, each shown on a red area and
+// then wiped, as a buffered run shows them: the second frame's copy limited
+// to the tiles either frame drew in must leave the pictures the whole copy
+// and wipe leave. The frames lie partly apart, so the first frame's lines
+// must be covered by the second's copy.
+TEST(CopyRect, ThenWipeWithinChangedTilesIsTheWholeCopyAndWipe) {
+  const struct {
+    const char* name;
+    TRect dest, source;
+  } cases[] = {
+      {"inset shrink, as a frame", Rect(5, 5, 70, 50), Rect(0, 0, 70, 50)},
+      {"identity", Rect(0, 0, 70, 50), Rect(0, 0, 70, 50)},
+      {"enlarge, rows and columns repeated", Rect(0, 0, 80, 60), Rect(10, 5, 50, 40)},
+      {"shrink by half", Rect(2, 3, 37, 28), Rect(0, 0, 70, 50)},
+      {"source beyond its surface", Rect(0, 0, 80, 60), Rect(-10, -5, 75, 55)},
+      {"destination clipped", Rect(-7, -4, 90, 65), Rect(0, 0, 70, 50)},
+  };
+  const auto firstFrame = [](TCanvas& c) {
+    c.Pen.Color = clWhite;
+    c.MoveTo(3, 4);
+    for (const TPoint p : {TPoint{9, 8}, TPoint{15, 12}, TPoint{40, 13}, TPoint{47, 19}}) c.LineTo(p.X, p.Y);
+    c.Ellipse(55, 30, 60, 35);
+  };
+  const auto secondFrame = [](TCanvas& c) {
+    c.Pen.Color = clBlue;
+    c.MoveTo(44, 17);
+    for (const TPoint p : {TPoint{50, 22}, TPoint{66, 47}, TPoint{20, 40}, TPoint{17, 44}}) c.LineTo(p.X, p.Y);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSurface buffer(70, 50, clBlack), area(80, 60, clRed);
+    TCanvas from(&buffer), to(&area);
+    from.Brush.Color = clBlack;
+    firstFrame(from);
+    const TTileMap firstTiles = buffer.Tiles();
+    to.CopyRectThenWipe(c.dest, from, c.source, buffer.Dirty());
+    buffer.TakeDirty();
+    area.TakeDirty();
+    secondFrame(from);
+    TTileMap changed = buffer.Tiles();
+    changed.AddMarks(firstTiles);
+
+    TSurface expectedBuffer = buffer, expectedArea = area;
+    TCanvas expectedFrom(&expectedBuffer), expectedTo(&expectedArea);
+    expectedFrom.Brush.Color = clBlack;
+    const TRect drawn = buffer.Dirty();
+    expectedTo.CopyRectThenWipe(c.dest, expectedFrom, c.source, drawn);
+    to.CopyRectThenWipe(c.dest, from, c.source, drawn, TCanvas::kEverywhere, &changed);
+    EXPECT_EQ(Picture(area), Picture(expectedArea));
+    EXPECT_EQ(PixelsOf(area), PixelsOf(expectedArea));
+    EXPECT_EQ(PixelsOf(buffer), PixelsOf(expectedBuffer));
+    EXPECT_EQ(area.TakeDirty(), expectedArea.TakeDirty());
+    EXPECT_EQ(buffer.TakeDirty(), expectedBuffer.TakeDirty());
+  }
+  // Tiles only mark what a copy may skip. Limited to none, the copy and the
+  // wipe change nothing; tiles of another shape, or a copy within one
+  // surface, are the whole copy and wipe.
+  TSurface buffer(70, 50, clBlack), area(80, 60, clRed);
+  TCanvas from(&buffer), to(&area);
+  from.Brush.Color = clBlack;
+  secondFrame(from);
+  const TSurface drawnBuffer = buffer;
+  to.CopyRectThenWipe(Rect(5, 5, 80, 60), from, Rect(0, 0, 70, 50), buffer.Dirty(), TCanvas::kEverywhere,
+                      std::make_unique<TTileMap>(70, 50).get());
+  EXPECT_EQ(Picture(area), Picture(TSurface(80, 60, clRed)));
+  EXPECT_EQ(PixelsOf(buffer), PixelsOf(drawnBuffer));
+  const TTileMap otherShape(90, 50);
+  TSurface wholeArea = area;
+  TSurface wholeBuffer = buffer;
+  TCanvas wholeFrom(&wholeBuffer), wholeTo(&wholeArea);
+  wholeFrom.Brush.Color = clBlack;
+  wholeTo.CopyRectThenWipe(Rect(5, 5, 80, 60), wholeFrom, Rect(0, 0, 70, 50), buffer.Dirty());
+  to.CopyRectThenWipe(Rect(5, 5, 80, 60), from, Rect(0, 0, 70, 50), buffer.Dirty(), TCanvas::kEverywhere, &otherShape);
+  EXPECT_EQ(PixelsOf(area), PixelsOf(wholeArea));
+  EXPECT_EQ(PixelsOf(buffer), PixelsOf(wholeBuffer));
+  TSurface one(70, 50, clBlack), expectedOne(70, 50, clBlack);
+  TCanvas oneCanvas(&one), expectedCanvas(&expectedOne);
+  for (TCanvas* canvas : {&oneCanvas, &expectedCanvas}) {
+    secondFrame(*canvas);
+    canvas->Brush.Color = clRed;
+  }
+  const TTileMap none(70, 50);
+  expectedCanvas.CopyRectThenWipe(Rect(3, 3, 70, 50), expectedCanvas, Rect(0, 0, 70, 50), Rect(0, 0, 30, 30));
+  oneCanvas.CopyRectThenWipe(Rect(3, 3, 70, 50), oneCanvas, Rect(0, 0, 70, 50), Rect(0, 0, 30, 30),
+                             TCanvas::kEverywhere, &none);
+  EXPECT_EQ(PixelsOf(one), PixelsOf(expectedOne));
 }
 
 // ---------------------------------------------------------------- bitmap
