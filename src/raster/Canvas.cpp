@@ -413,6 +413,7 @@ void CopyRow(TPixel* out, int width, const TPixel* in, const TSampleMap& columns
 template <typename TRowRead>
 void CopyMarked(TSurface& dest, int left, int top, const TSampleMap& rows, const std::vector<TColumnRun>& runs,
                 const TSourcePixels& pixels, const TTileMap& only, TRowRead rowRead) {
+  if (runs.empty()) return;  // every column falls off the source
   struct TPiece {
     int Dest;
     int Source;
@@ -427,12 +428,20 @@ void CopyMarked(TSurface& dest, int left, int top, const TSampleMap& rows, const
     const int sourceRow = rows.Map[std::size_t(r)];
     const int tileRow = sourceRow >> TTileMap::kRowShift;
     if (tileRow != piecesRow) {
+      // The row's marked stretches, cut to each run. The runs' source
+      // columns begin and end in order (an enlargement's runs may share one).
       pieces.clear();
+      stretches.clear();
+      AddMarkedStretches(only, tileRow, runs.front().Source, runs.back().Source + runs.back().Length, stretches);
+      std::size_t first = 0;  // the first stretch not wholly left of the run
       for (const TColumnRun& run : runs) {
-        stretches.clear();
-        AddMarkedStretches(only, tileRow, run.Source, run.Source + run.Length, stretches);
-        for (const TStretch& stretch : stretches)
-          pieces.push_back(TPiece{run.Dest + stretch.Left - run.Source, stretch.Left, stretch.Right - stretch.Left});
+        const int runEnd = run.Source + run.Length;
+        while (first < stretches.size() && stretches[first].Right <= run.Source) ++first;
+        for (std::size_t k = first; k < stretches.size() && stretches[k].Left < runEnd; ++k) {
+          const int from = std::max(stretches[k].Left, run.Source);
+          const int to = std::min(stretches[k].Right, runEnd);
+          pieces.push_back(TPiece{run.Dest + from - run.Source, from, to - from});
+        }
       }
       piecesRow = tileRow;
     }
@@ -582,17 +591,25 @@ struct TCanvas::TRowWiper {
       Next = end;
       return;
     }
+    // Within a tile row the stretches are the same: its first row filled is
+    // filled pixel by pixel, the others are copies of it (as FillRows).
     for (; Next < end; ++Next) {
       const int tileRow = Next >> TTileMap::kRowShift;
+      TPixel* out = Surface.Row(Next);
       if (tileRow != StretchesRow) {
         Stretches.clear();
         AddMarkedStretches(*Only, tileRow, Box.Left, Box.Right, Stretches);
         StretchesRow = tileRow;
+        for (const TStretch& stretch : Stretches) std::fill(out + stretch.Left, out + stretch.Right, Pixel);
+        Filled = out;
+        continue;
       }
-      TPixel* out = Surface.Row(Next);
-      for (const TStretch& stretch : Stretches) std::fill(out + stretch.Left, out + stretch.Right, Pixel);
+      for (const TStretch& stretch : Stretches)
+        std::memcpy(out + stretch.Left, Filled + stretch.Left,
+                    std::size_t(stretch.Right - stretch.Left) * sizeof(TPixel));
     }
   }
+  const TPixel* Filled = nullptr;  // the tile row's first row filled
 };
 
 void TCanvas::CopyRect(const TRect& destRect, const TCanvas& source, const TRect& sourceRect) {

@@ -25,7 +25,8 @@ class TTileMap {
   TTileMap() = default;
   // Tiles for a surface of `width` x `height` pixels (at least 1 x 1), none marked.
   TTileMap(int width, int height)
-      : FColumns(Tiles(width, kColumnShift)), FRows(Tiles(height, kRowShift)),
+      : FColumns(Tiles(width, kColumnShift)),
+        FRows(Tiles(height, kRowShift)),
         FMarks(std::size_t(FColumns) * std::size_t(FRows), 0) {}
 
   int Columns() const { return FColumns; }
@@ -84,7 +85,9 @@ class TTileMap {
 
  private:
   static int Tiles(int pixels, int shift) { return (std::max(pixels, 1) + (1 << shift) - 1) >> shift; }
-  std::size_t Index(int column, int row) const { return std::size_t(row) * std::size_t(FColumns) + std::size_t(column); }
+  std::size_t Index(int column, int row) const {
+    return std::size_t(row) * std::size_t(FColumns) + std::size_t(column);
+  }
   void MarkSpan(int firstColumn, int endColumn, int firstRow, int endRow) {
     for (int row = firstRow; row < endRow; ++row)
       std::memset(FMarks.data() + Index(firstColumn, row), 1, std::size_t(endColumn - firstColumn));
