@@ -26,8 +26,9 @@
 // the first kPumpsPerTimerLook pumps that start after its deadline (the one
 // the platform's dispatcher keeps for it), and by no pump before it. In a run
 // of passes (two pumps each) of some tens of nanoseconds that is at most
-// kPumpsPerTimerLook / 2 passes late, a few hundred nanoseconds, against
-// timers that count in milliseconds. The bound is in pumps, not in time:
+// kPumpsPerTimerLook / 2 passes late, about a microsecond, against timers
+// that count in milliseconds; a look (a clock read, about 40 ns on a virtual
+// machine) in every 16 passes is a few percent of a run. The bound is in pumps, not in time:
 // where a caller spends long between pumps (a frame's refresh, the end of a
 // nested run, a rebuild), the pumps after a deadline come that far apart, so
 // such a caller says LongStepDone() after the long step and the next pump
@@ -52,7 +53,7 @@ class TEventDispatcher final : public QAbstractEventDispatcher {
  public:
   // The longest run of pumps, the one that looks included, between two looks
   // at the timer list while nothing else happens.
-  static constexpr int kPumpsPerTimerLook = 16;
+  static constexpr int kPumpsPerTimerLook = 32;
 
   // Makes one the main thread's dispatcher; call before the application object
   // exists. Returns nullptr, and leaves Qt to make its own, where the running
