@@ -233,18 +233,18 @@ void TMainForm::DrawPointsWithoutPumps(long count) {
 //
 // Every wait costs the processor something of its own, whatever it waits
 // for: on a virtual machine a sleep of the thread alone costs 40-70 us of
-// its processor time. So a fast pace is kept in steps of kShortestWait, half
-// a display frame: the passes of that long are drawn together, then the
-// loop waits; the screen, presented every 16 ms, shows no difference, and a
-// pace of 1/8 of the full rate wakes the thread about 125 times a second
-// rather than up to 1,000.
+// its processor time. So a fast pace is kept in steps of kShortestWait, a
+// display frame: the passes of that long are drawn together, then the loop
+// waits; the screen, presented at most every 16 ms, shows each step once,
+// and a pace of 1/8 of the full rate wakes the thread about 62 times a
+// second rather than up to 1,000.
 //
 // The clock moves only on, so a pass due less than the shortest wait after
 // the clock's last reading is due sooner than that now too: the clock is read
 // again only once the passes have gone that far, and not for every pass.
 void TMainForm::KeepPace(TRun& run) {
   if (FPace == 0) return;
-  constexpr auto kShortestWait = std::chrono::milliseconds(8);
+  constexpr auto kShortestWait = std::chrono::milliseconds(16);
   // A run that fell far behind (a nested run, a long handler, a slow machine)
   // starts afresh instead of hurrying to catch up.
   constexpr auto kMostBehind = std::chrono::milliseconds(100);

@@ -160,8 +160,8 @@ TEST(PacedRun, KeepsTheCapAndRests) {
   EXPECT_GT(run.Passes, expected * 0.8);
   EXPECT_LT(run.Passes, expected * 1.2);
   EXPECT_LT(run.CpuSeconds, run.Seconds * 0.2) << "the thread waited instead of spinning";
-  // A wait costs processor time of its own: the passes of 8 ms are drawn
-  // together, about 125 waits a second, beside the presents (60) and timers.
+  // A wait costs processor time of its own: the passes of 16 ms are drawn
+  // together, about 62 waits a second, beside the presents (60) and timers.
   EXPECT_LT(run.Wakes, 300 * run.Seconds) << "the thread woke for every millisecond or so of passes";
 }
 
