@@ -14,6 +14,7 @@
 #include "RowNames.h"
 #include "raster/Bitmap.h"
 #include "raster/OutOfMemory.h"
+#include "raster/TileMap.h"
 
 namespace platform {
 namespace {
@@ -134,6 +135,36 @@ TEST(OutOfMemoryReport, NamesTheSideKeptWithinTheLimitNotTheOneAskedFor) {
     EXPECT_NE(std::string(error.what()).find("the drawing area at 16384 x 1 pixels (0.1 MB)"), std::string::npos)
         << error.what();
   }
+}
+
+// The drawing loop copies a surface's tile marks every frame. A copy to
+// another shape that finds no memory leaves an empty map, which fits no
+// surface, so the loop's copy is whole; never a map of one shape with marks
+// of another. Of the same shape a copy asks for nothing.
+TEST(TileMapCopy, WhereMemoryIsShortItIsEmptyAndOfTheSameShapeItAsksForNone) {
+  TTileMap from(70, 50);
+  from.Mark(20, 9, 24, 12);
+  TTileMap to(10, 10);
+  {
+    FailingAllocations failing(1, 1);
+    EXPECT_FALSE(to.TryCopy(from));
+    EXPECT_TRUE(failing.Failed());
+  }
+  EXPECT_EQ(to.Columns(), 0);
+  EXPECT_EQ(to.Rows(), 0);
+  EXPECT_FALSE(to.SameShape(from));
+
+  ASSERT_TRUE(to.TryCopy(from));
+  EXPECT_TRUE(to.SameShape(from));
+  EXPECT_TRUE(to.Marked(1, 1));
+  EXPECT_FALSE(to.Marked(0, 0));
+  from.Mark(0, 0, 1, 1);
+  {
+    FailingAllocations failing(1, 1);
+    EXPECT_TRUE(to.TryCopy(from));
+    EXPECT_FALSE(failing.Failed()) << "a copy of the same shape asked for memory";
+  }
+  EXPECT_TRUE(to.Marked(0, 0));
 }
 
 }  // namespace
