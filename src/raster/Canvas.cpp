@@ -591,25 +591,22 @@ struct TCanvas::TRowWiper {
       Next = end;
       return;
     }
-    // Within a tile row the stretches are the same: its first row filled is
-    // filled pixel by pixel, the others are copies of it (as FillRows).
-    for (; Next < end; ++Next) {
+    // Within a tile row the stretches are the same: each is a box of its
+    // own for FillRows, from the tile row's first row in the box.
+    while (Next < end) {
       const int tileRow = Next >> TTileMap::kRowShift;
-      TPixel* out = Surface.Row(Next);
+      const int rowsEnd = std::min(end, (tileRow + 1) << TTileMap::kRowShift);
       if (tileRow != StretchesRow) {
         Stretches.clear();
         AddMarkedStretches(*Only, tileRow, Box.Left, Box.Right, Stretches);
         StretchesRow = tileRow;
-        for (const TStretch& stretch : Stretches) std::fill(out + stretch.Left, out + stretch.Right, Pixel);
-        Filled = out;
-        continue;
       }
+      const int tileTop = std::max(Box.Top, tileRow << TTileMap::kRowShift);
       for (const TStretch& stretch : Stretches)
-        std::memcpy(out + stretch.Left, Filled + stretch.Left,
-                    std::size_t(stretch.Right - stretch.Left) * sizeof(TPixel));
+        FillRows(Surface, TSurfaceBox{stretch.Left, tileTop, stretch.Right, rowsEnd}, Pixel, Next, rowsEnd);
+      Next = rowsEnd;
     }
   }
-  const TPixel* Filled = nullptr;  // the tile row's first row filled
 };
 
 void TCanvas::CopyRect(const TRect& destRect, const TCanvas& source, const TRect& sourceRect) {

@@ -1127,6 +1127,7 @@ TEST(CopyRect, ThenWipeWithinChangedTilesIsTheWholeCopyAndWipe) {
   const struct {
     const char* name;
     TRect dest, source;
+    TRect wipe = TRect{};  // empty: what the frame drew
   } cases[] = {
       {"inset shrink, as a frame", Rect(5, 5, 70, 50), Rect(0, 0, 70, 50)},
       {"identity", Rect(0, 0, 70, 50), Rect(0, 0, 70, 50)},
@@ -1134,6 +1135,8 @@ TEST(CopyRect, ThenWipeWithinChangedTilesIsTheWholeCopyAndWipe) {
       {"shrink by half", Rect(2, 3, 37, 28), Rect(0, 0, 70, 50)},
       {"source beyond its surface", Rect(0, 0, 80, 60), Rect(-10, -5, 75, 55)},
       {"destination clipped", Rect(-7, -4, 90, 65), Rect(0, 0, 70, 50)},
+      // Drawn rows above it in the same tile row must stay as they are.
+      {"wipe from the middle of a tile row", Rect(5, 5, 70, 50), Rect(0, 0, 70, 50), Rect(0, 26, 70, 50)},
   };
   const auto firstFrame = [](TCanvas& c) {
     c.Pen.Color = clWhite;
@@ -1163,9 +1166,9 @@ TEST(CopyRect, ThenWipeWithinChangedTilesIsTheWholeCopyAndWipe) {
     TSurface expectedBuffer = buffer, expectedArea = area;
     TCanvas expectedFrom(&expectedBuffer), expectedTo(&expectedArea);
     expectedFrom.Brush.Color = clBlack;
-    const TRect drawn = buffer.Dirty();
-    expectedTo.CopyRectThenWipe(c.dest, expectedFrom, c.source, drawn);
-    to.CopyRectThenWipe(c.dest, from, c.source, drawn, TCanvas::kEverywhere, &changed);
+    const TRect wipe = c.wipe.IsEmpty() ? buffer.Dirty() : c.wipe;
+    expectedTo.CopyRectThenWipe(c.dest, expectedFrom, c.source, wipe);
+    to.CopyRectThenWipe(c.dest, from, c.source, wipe, TCanvas::kEverywhere, &changed);
     EXPECT_EQ(Picture(area), Picture(expectedArea));
     EXPECT_EQ(PixelsOf(area), PixelsOf(expectedArea));
     EXPECT_EQ(PixelsOf(buffer), PixelsOf(expectedBuffer));
